@@ -1,0 +1,187 @@
+// Scene objects and components. The scene owns its objects, an object owns its children
+// and components; everything else holds Ref handles, which read as empty once destroyed.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Sequence.h"
+
+namespace fw {
+
+class Scene;
+class Component;
+class TemplateContext;
+class Random;
+struct TemplateBuild;
+
+using Handler = std::function<void(const std::string& arg)>;
+
+class SceneObject : public std::enable_shared_from_this<SceneObject> {
+public:
+    // `scene` is null only for the detached trees that check a template at load time.
+    SceneObject(Scene* scene, std::string name);
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    std::string name;
+    Vec3 localPosition;
+    Vec3 localScale = Vec3::One();
+    Vec3 localRotation;  // Euler angles in degrees; only z turns a 2D picture
+    int depth = 0;       // draw order: higher depth is drawn later (on top); ties go by tree order
+    float alpha = 1;     // multiplies the alpha of every widget below
+
+    Scene& scene() const { return *scene_; }
+    bool InScene() const { return scene_ != nullptr; }
+    Ref<SceneObject> ref() { return Ref<SceneObject>(weak_from_this()); }
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    // Enable and disable notifications run at once for every component that changes state.
+    void SetActive(bool active);
+    bool IsDestroyed() const { return destroyPending_; }
+
+    SceneObject* parent() const { return parent_; }
+    const std::vector<std::shared_ptr<SceneObject>>& children() const { return children_; }
+    // Keeps the local transform, as the game's layers expect.
+    void SetParent(SceneObject* newParent);
+    // A child path "a/b/c"; the empty path is this object.
+    SceneObject* Find(std::string_view path) const;
+    SceneObject* FindDeep(std::string_view name) const;
+    // Alpha and transform composed from the root.
+    float WorldAlpha() const;
+    Vec3 WorldPosition() const;
+    Vec3 WorldScale() const;
+    float WorldRotationZ() const;
+    Vec3 TransformPoint(const Vec3& local) const;
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    // The component is disabled now and removed at the end of the frame.
+    void RemoveComponent(Component* c);
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+    // The handler of that name on this object's components, else on its ancestors'.
+    Handler FindHandler(const std::string& handlerName) const;
+
+private:
+    friend class Scene;
+    friend class Component;
+    friend struct TemplateBuild;
+    Component* Attach(std::shared_ptr<Component> c, bool awake);
+
+    Scene* scene_;
+    SceneObject* parent_ = nullptr;
+    std::vector<std::shared_ptr<SceneObject>> children_;
+    std::vector<std::shared_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool destroyPending_ = false;
+};
+
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    SceneObject* gameObject() const { return object_; }
+    Scene& scene() const { return object_->scene(); }
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool IsActiveAndEnabled() const { return enabled_ && object_->ActiveInHierarchy() && !removed_; }
+    template <class T>
+    Ref<T> ref() { return Ref<T>(std::static_pointer_cast<T>(shared_from_this())); }
+
+    // Starts `seq` as a sequence owned by this component; it runs at once up to its first wait.
+    SequenceRef StartSequence(Sequence seq);
+    void StopAllSequences();
+    // Calls the handler registered under `name` after `delay` seconds (next frame at the earliest).
+    void Invoke(const std::string& name, float delay);
+    void CancelInvoke(const std::string& name);
+    bool IsInvoking(const std::string& name) const;
+    void RegisterHandler(const std::string& name, Handler h) { handlers_[name] = std::move(h); }
+    const Handler* GetHandler(const std::string& name) const;
+
+    // Template fields of this component: references into the template and plain values.
+    virtual void Configure(const nlohmann::json& fields, TemplateContext& ctx);
+    // True while it changes what is drawn by itself (a playing tween), so the loop stays awake.
+    virtual bool Animating() const { return false; }
+
+protected:
+    Component() = default;
+    // Lifecycle, in this order: Awake when added, OnEnable, Start before the first Update,
+    // Update every frame while active and enabled, OnDisable, OnDestroy at the end of the frame.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Before the component is attached: whether it starts enabled (tweens start stopped).
+    void SetStartsEnabled(bool on) { enabled_ = on; }
+    double Now() const;      // seconds since the scene started
+    float DeltaTime() const;
+    Random& Rand() const;
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend struct TemplateBuild;
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool started_ = false;
+    bool notifiedEnabled_ = false;  // OnEnable delivered without a matching OnDisable
+    bool removed_ = false;
+    bool destroyed_ = false;
+    std::map<std::string, Handler> handlers_;
+};
+
+template <class T, class... Args>
+T* SceneObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::shared_ptr<T>(new T(std::forward<Args>(args)...));
+    return static_cast<T*>(Attach(c, true));
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+    for (auto& c : components_)
+        if (!c->removed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (!c->removed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto& ch : children_)
+        if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+}  // namespace fw

@@ -1,0 +1,429 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/Pool.h"
+#include "platform/core/SpriteCatalog.h"
+#include "platform/core/Template.h"
+#include "platform/core/Widgets.h"
+
+namespace fw {
+
+namespace {
+Scene*& CurrentScene() {
+    static Scene* s = nullptr;
+    return s;
+}
+// Waits and due times allow for the rounding of a clock summed from fixed steps.
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
+Scene::Scene()
+    : root_(std::make_shared<SceneObject>(this, "")),
+      resources_(std::make_unique<Resources>()),
+      sprites_(std::make_unique<SpriteCatalog>()) {
+    previous_ = CurrentScene();
+    CurrentScene() = this;
+}
+
+Scene::~Scene() {
+    // Program end: every object is disabled and destroyed with its notifications.
+    for (auto& ch : std::vector<std::shared_ptr<SceneObject>>(root_->children_)) Destroy(ch.get());
+    RunDestroys();
+    for (auto& s : sequences_) Cancel(*s);
+    sequences_.clear();
+    calls_.clear();
+    pools_.clear();
+    root_.reset();
+    if (CurrentScene() == this) CurrentScene() = previous_;
+}
+
+Scene* Scene::Current() { return CurrentScene(); }
+
+void Scene::Guard(const char* what, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Write(std::string(what) + ": " + e.what());
+    } catch (...) {
+        Log::Write(std::string(what) + ": unknown error");
+    }
+}
+
+// --- objects
+
+SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
+    auto obj = std::make_shared<SceneObject>(this, name);
+    SceneObject* p = parent ? parent : root_.get();
+    obj->parent_ = p;
+    p->children_.push_back(obj);
+    return obj.get();
+}
+
+void Scene::Destroy(SceneObject* obj) {
+    if (!obj || obj == root_.get() || obj->destroyPending_) return;
+    obj->destroyPending_ = true;
+    destroyQueue_.push_back(obj->weak_from_this());
+}
+
+static SceneObject* FindIn(const SceneObject* o, const std::string& name) {
+    for (auto& ch : o->children()) {
+        if (!ch->ActiveSelf()) continue;
+        if (ch->name == name) return ch.get();
+        if (auto* f = FindIn(ch.get(), name)) return f;
+    }
+    return nullptr;
+}
+
+SceneObject* Scene::Find(const std::string& name) const { return FindIn(root_.get(), name); }
+
+void Scene::Register(Component* c) { components_.push_back(c->weak_from_this()); }
+
+void Scene::RemoveLater(Component* c) { removeQueue_.push_back(c->weak_from_this()); }
+
+// Enable is announced parent first, disable children first.
+void Scene::NotifyActivation(SceneObject* obj) {
+    for (auto& c : std::vector<std::shared_ptr<Component>>(obj->components_)) {
+        const bool should = c->IsActiveAndEnabled() && !c->destroyed_;
+        if (should && !c->notifiedEnabled_) {
+            c->notifiedEnabled_ = true;
+            Guard("OnEnable", [&] { c->OnEnable(); });
+        }
+    }
+    for (auto& ch : std::vector<std::shared_ptr<SceneObject>>(obj->children_)) NotifyActivation(ch.get());
+    for (auto& c : std::vector<std::shared_ptr<Component>>(obj->components_)) {
+        const bool should = c->IsActiveAndEnabled() && !c->destroyed_;
+        if (!should && c->notifiedEnabled_) {
+            c->notifiedEnabled_ = false;
+            Guard("OnDisable", [&] { c->OnDisable(); });
+        }
+    }
+}
+
+void Scene::RefreshActivation(SceneObject* obj) {
+    NotifyActivation(obj);
+    CancelInactiveSequences();
+}
+
+void Scene::CancelInactiveSequences() {
+    for (auto& s : std::vector<std::shared_ptr<SequenceState>>(sequences_)) {
+        if (s->done || s->cancelled) continue;
+        auto owner = s->owner.lock();
+        if (!owner || owner->destroyed_ || !owner->gameObject()->ActiveInHierarchy()) Cancel(*s);
+    }
+}
+
+// --- sequences
+
+void SequenceRef::await_suspend(Sequence::Handle h) const {
+    SequenceState* st = h.promise().state;
+    st->wait = SequenceState::WaitKind::Sequence;
+    st->child = s_;
+}
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const {
+    SequenceState* st = h.promise().state;
+    st->wait = SequenceState::WaitKind::Seconds;
+    st->waitStart = st->scene->time();
+    st->waitSeconds = seconds;
+    st->waitFrame = st->scene->frameCount();
+}
+
+void WaitNextFrame::await_suspend(Sequence::Handle h) const {
+    SequenceState* st = h.promise().state;
+    st->wait = SequenceState::WaitKind::Frame;
+    st->waitFrame = st->scene->frameCount();
+}
+
+SequenceRef Scene::StartSequence(Component* owner, Sequence seq) {
+    Sequence::Handle h = seq.Release();
+    if (!h) return {};
+    if (!owner || owner->destroyed_ || !owner->gameObject()->InScene() || !owner->gameObject()->ActiveInHierarchy()) {
+        h.destroy();  // an inactive object runs no sequences
+        return {};
+    }
+    auto st = std::make_shared<SequenceState>();
+    st->handle = h;
+    st->scene = this;
+    st->owner = owner->weak_from_this();
+    h.promise().state = st.get();
+    sequences_.push_back(st);
+    Resume(*st);
+    return SequenceRef(st);
+}
+
+void Scene::Resume(SequenceState& s) {
+    s.running = true;
+    s.wait = SequenceState::WaitKind::None;
+    s.handle.resume();
+    s.running = false;
+    if (s.error) {
+        try {
+            std::rethrow_exception(s.error);
+        } catch (const std::exception& e) {
+            Log::Write(std::string("sequence: ") + e.what());
+        } catch (...) {
+            Log::Write("sequence: unknown error");
+        }
+        s.error = nullptr;
+    }
+    if (s.handle.done() || s.cancelled) {
+        auto h = s.handle;
+        s.handle = {};
+        s.done = true;
+        h.destroy();
+    }
+}
+
+void Scene::Cancel(SequenceState& s) {
+    if (s.done) return;
+    s.cancelled = true;
+    if (s.running) return;  // destroyed by Resume once it suspends
+    auto h = s.handle;
+    s.handle = {};
+    s.done = true;
+    if (h) h.destroy();
+}
+
+void Scene::StopSequences(const Component* owner) {
+    for (auto& s : std::vector<std::shared_ptr<SequenceState>>(sequences_))
+        if (s->owner.lock().get() == owner) Cancel(*s);
+}
+
+size_t Scene::SequenceCount() const {
+    return std::count_if(sequences_.begin(), sequences_.end(), [](auto& s) { return !s->done; });
+}
+
+void Scene::RunSequences() {
+    for (size_t i = 0; i < sequences_.size(); ++i) {
+        std::shared_ptr<SequenceState> s = sequences_[i];
+        if (s->done) continue;
+        auto owner = s->owner.lock();
+        if (!owner || owner->destroyed_ || !owner->gameObject()->ActiveInHierarchy()) {
+            Cancel(*s);
+            continue;
+        }
+        bool ready = false;
+        switch (s->wait) {
+            case SequenceState::WaitKind::Seconds:
+                ready = frame_ > s->waitFrame && time_ - s->waitStart + kTimeSlack >= s->waitSeconds;
+                break;
+            case SequenceState::WaitKind::Sequence: {
+                auto c = s->child.lock();
+                ready = !c || c->done;
+                break;
+            }
+            case SequenceState::WaitKind::Frame:
+            case SequenceState::WaitKind::None: ready = frame_ > s->waitFrame; break;
+        }
+        if (ready) Resume(*s);
+    }
+    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](auto& s) { return s->done; }),
+                     sequences_.end());
+}
+
+// --- delayed calls
+
+void Scene::Invoke(Component* owner, const std::string& name, float delay) {
+    calls_.push_back({owner->weak_from_this(), owner, name, time_ + delay, frame_});
+}
+
+void Scene::CancelInvoke(const Component* owner, const std::string& name) {
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
+                                [&](const DelayedCall& c) { return c.ownerRaw == owner && (name.empty() || c.name == name); }),
+                 calls_.end());
+}
+
+bool Scene::IsInvoking(const Component* owner, const std::string& name) const {
+    return std::any_of(calls_.begin(), calls_.end(), [&](const DelayedCall& c) { return c.ownerRaw == owner && c.name == name; });
+}
+
+void Scene::RunDelayedCalls() {
+    std::vector<DelayedCall> due;
+    for (auto it = calls_.begin(); it != calls_.end();) {
+        if (frame_ > it->queuedFrame && time_ + kTimeSlack >= it->due) {
+            due.push_back(std::move(*it));
+            it = calls_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::stable_sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) { return a.due < b.due; });
+    for (auto& c : due) {
+        auto owner = c.owner.lock();
+        if (!owner || owner->destroyed_) continue;
+        const Handler* h = owner->GetHandler(c.name);
+        if (!h) {
+            Log::Write("delayed call: nothing handles " + c.name);
+            continue;
+        }
+        Handler copy = *h;
+        Guard(c.name.c_str(), [&] { copy(""); });
+    }
+}
+
+// --- host reports and taps
+
+void Scene::QueueHostReport(std::function<void()> report) { reports_.push_back(std::move(report)); }
+
+void Scene::RunHostReports() {
+    auto batch = std::move(reports_);
+    reports_.clear();
+    for (auto& r : batch) Guard("host report", r);
+}
+
+void Scene::QueueTap(Ref<SceneObject> target) { taps_.push_back({target.weak(), std::nullopt}); }
+void Scene::QueueTapAt(Vec3 p) { taps_.push_back({{}, p}); }
+
+namespace {
+void CollectButtons(const SceneObject* o, std::vector<std::pair<Button*, size_t>>& out, size_t& order) {
+    if (!o->ActiveSelf()) return;
+    for (auto& c : o->components())
+        if (auto* b = dynamic_cast<Button*>(c.get()))
+            if (b->IsActiveAndEnabled()) out.push_back({b, order});
+    ++order;
+    for (auto& ch : o->children()) CollectButtons(ch.get(), out, order);
+}
+}  // namespace
+
+Button* Scene::HitTest(Vec3 p) const {
+    std::vector<std::pair<Button*, size_t>> buttons;
+    size_t order = 0;
+    CollectButtons(root_.get(), buttons, order);
+    Button* best = nullptr;
+    int bestDepth = 0;
+    size_t bestOrder = 0;
+    for (auto& [b, ord] : buttons) {
+        if (!b->Contains(p)) continue;
+        const int d = b->gameObject()->depth;
+        if (!best || d > bestDepth || (d == bestDepth && ord >= bestOrder)) {
+            best = b;
+            bestDepth = d;
+            bestOrder = ord;
+        }
+    }
+    return best;
+}
+
+void Scene::RunTaps() {
+    auto batch = std::move(taps_);
+    taps_.clear();
+    for (auto& t : batch) {
+        Button* b = nullptr;
+        if (t.point) {
+            b = HitTest(*t.point);
+        } else if (auto obj = t.target.lock()) {
+            if (obj->ActiveInHierarchy()) b = obj->GetComponent<Button>();
+        }
+        if (b && b->IsActiveAndEnabled()) Guard("tap", [b] { b->Click(); });
+    }
+}
+
+// --- destruction
+
+void Scene::DestroyNow(SceneObject* obj) {
+    std::shared_ptr<SceneObject> keep = obj->shared_from_this();
+    obj->activeSelf_ = false;
+    NotifyActivation(obj);
+    std::function<void(SceneObject*)> destroyAll = [&](SceneObject* o) {
+        for (auto& ch : std::vector<std::shared_ptr<SceneObject>>(o->children_)) destroyAll(ch.get());
+        for (auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) {
+            if (c->destroyed_) continue;
+            c->destroyed_ = true;
+            StopSequences(c.get());
+            CancelInvoke(c.get(), "");
+            Guard("OnDestroy", [&] { c->OnDestroy(); });
+        }
+    };
+    destroyAll(obj);
+    if (SceneObject* p = obj->parent_) {
+        auto& sib = p->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), keep), sib.end());
+    }
+    obj->parent_ = nullptr;
+}
+
+void Scene::RunDestroys() {
+    // Destroy hooks may mark more objects; they go in the same pass.
+    while (!destroyQueue_.empty() || !removeQueue_.empty()) {
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& w : objs)
+            if (auto o = w.lock()) DestroyNow(o.get());
+        auto comps = std::move(removeQueue_);
+        removeQueue_.clear();
+        for (auto& w : comps) {
+            auto c = w.lock();
+            if (!c || c->destroyed_) continue;
+            c->destroyed_ = true;
+            StopSequences(c.get());
+            CancelInvoke(c.get(), "");
+            Guard("OnDestroy", [&] { c->OnDestroy(); });
+            auto& list = c->object_->components_;
+            list.erase(std::remove(list.begin(), list.end(), c), list.end());
+        }
+    }
+    components_.erase(std::remove_if(components_.begin(), components_.end(), [](auto& w) { return w.expired(); }),
+                      components_.end());
+}
+
+// --- the loop
+
+void Scene::RunStarts() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        auto c = components_[i].lock();
+        if (!c || c->started_ || c->destroyed_ || !c->IsActiveAndEnabled()) continue;
+        c->started_ = true;
+        Guard("Start", [&] { c->Start(); });
+    }
+}
+
+void Scene::RunUpdates() {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n && i < components_.size(); ++i) {
+        auto c = components_[i].lock();
+        if (!c || !c->started_ || c->destroyed_ || !c->IsActiveAndEnabled()) continue;
+        Guard("Update", [&] { c->Update(); });
+    }
+}
+
+void Scene::Boot() { RunStarts(); }
+
+void Scene::Frame(float dt) {
+    ++frame_;
+    deltaTime_ = dt * timeScale;
+    time_ += deltaTime_;
+    unscaledTime_ += dt;
+    RunStarts();
+    RunUpdates();
+    RunSequences();
+    RunDelayedCalls();
+    RunHostReports();
+    RunTaps();
+    RunDestroys();
+    if (render) render();
+}
+
+bool Scene::Busy() const {
+    if (SequenceCount() || !calls_.empty() || !reports_.empty() || !taps_.empty()) return true;
+    for (auto& w : components_)
+        if (auto c = w.lock())
+            if (c->Animating()) return true;
+    return false;
+}
+
+// --- pools
+
+Pool* Scene::CreatePool(const std::string& name, SceneObject* layer) {
+    auto& p = pools_[name];
+    p = std::make_unique<Pool>(*this, name, layer);
+    return p.get();
+}
+
+Pool* Scene::GetPool(const std::string& name) const {
+    auto it = pools_.find(name);
+    return it == pools_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace fw

@@ -1,0 +1,147 @@
+// The scene and its frame loop. One frame, in order: per-frame Update of enabled
+// components, running sequences, delayed calls that are due, host reports, taps,
+// destruction of objects marked during the frame, then the backend's render.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Random.h"
+
+namespace fw {
+
+class Pool;
+class Resources;
+class Settings;
+class AudioDevice;
+class SpriteCatalog;
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene that class-wide look-ups search (the last one created that still lives).
+    static Scene* Current();
+
+    // --- objects
+    SceneObject* CreateObject(const std::string& name, SceneObject* parent = nullptr);
+    SceneObject* root() const { return root_.get(); }
+    // Marks the object for destruction at the end of the frame.
+    void Destroy(SceneObject* obj);
+    // First active object of that name, depth-first in creation order.
+    SceneObject* Find(const std::string& name) const;
+    template <class T>
+    T* FindComponent() const;  // first active and enabled component of type T
+    SceneObject* mainCamera = nullptr;
+
+    // --- time: `time` is seconds since start, scaled by timeScale like deltaTime
+    double time() const { return time_; }
+    float deltaTime() const { return deltaTime_; }
+    float timeScale = 1;
+    uint64_t frameCount() const { return frame_; }
+    double unscaledTime() const { return unscaledTime_; }
+
+    // --- the loop
+    // Runs the start-up calls that are due; called once before the first frame.
+    void Boot();
+    void Frame(float dt);
+    // True while anything could change what is drawn without input (tweens, sequences, calls).
+    bool Busy() const;
+    std::function<void()> render;
+
+    // --- input from the backends
+    void QueueTap(Ref<SceneObject> target);       // a finger on this object's button
+    void QueueTapAt(Vec3 worldPoint);             // hit-tested in the tap phase
+    void QueueHostReport(std::function<void()> report);
+    // The topmost active button under the point, or null.
+    class Button* HitTest(Vec3 worldPoint) const;
+
+    // --- services
+    Random& random() { return random_; }
+    Resources& resources() { return *resources_; }
+    SpriteCatalog& sprites() { return *sprites_; }
+    Settings* settings = nullptr;
+    AudioDevice* audio = nullptr;
+
+    Pool* CreatePool(const std::string& name, SceneObject* layer);
+    Pool* GetPool(const std::string& name) const;
+
+    // Runs `fn`; an exception ends only that operation and is written to the log.
+    static void Guard(const char* what, const std::function<void()>& fn);
+
+    // --- for the framework's own parts
+    SequenceRef StartSequence(Component* owner, Sequence seq);
+    void StopSequences(const Component* owner);
+    void Invoke(Component* owner, const std::string& name, float delay);
+    void CancelInvoke(const Component* owner, const std::string& name);
+    bool IsInvoking(const Component* owner, const std::string& name) const;
+    void Register(Component* c);
+    void RefreshActivation(SceneObject* obj);
+    void RemoveLater(Component* c);
+    size_t SequenceCount() const;
+
+private:
+    struct DelayedCall {
+        std::weak_ptr<Component> owner;
+        const Component* ownerRaw;
+        std::string name;
+        double due;
+        uint64_t queuedFrame;
+    };
+    struct Tap {
+        std::weak_ptr<SceneObject> target;
+        std::optional<Vec3> point;
+    };
+
+    void RunStarts();
+    void RunUpdates();
+    void RunSequences();
+    void RunDelayedCalls();
+    void RunHostReports();
+    void RunTaps();
+    void RunDestroys();
+    void Resume(SequenceState& s);
+    void Cancel(SequenceState& s);
+    void DestroyNow(SceneObject* obj);
+    void NotifyActivation(SceneObject* obj);
+    void CancelInactiveSequences();
+
+    std::shared_ptr<SceneObject> root_;
+    std::vector<std::weak_ptr<Component>> components_;  // creation order
+    std::vector<std::shared_ptr<SequenceState>> sequences_;
+    std::vector<DelayedCall> calls_;
+    std::deque<std::function<void()>> reports_;
+    std::deque<Tap> taps_;
+    std::vector<std::weak_ptr<SceneObject>> destroyQueue_;
+    std::vector<std::weak_ptr<Component>> removeQueue_;
+    std::map<std::string, std::unique_ptr<Pool>> pools_;
+    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<SpriteCatalog> sprites_;
+    Random random_;
+    double time_ = 0;
+    double unscaledTime_ = 0;
+    float deltaTime_ = 0;
+    uint64_t frame_ = 0;
+    bool inFrame_ = false;
+    Scene* previous_ = nullptr;
+};
+
+template <class T>
+T* Scene::FindComponent() const {
+    for (auto& w : components_)
+        if (auto c = w.lock())
+            if (c->IsActiveAndEnabled())
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+}  // namespace fw

@@ -1,0 +1,36 @@
+// The names and natural sizes of every picture in the atlas, and the symbol font's glyphs.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+struct SpriteInfo {
+    float width = 0, height = 0;
+};
+
+class SpriteCatalog {
+public:
+    void Add(const std::string& name, SpriteInfo info) { sprites_[name] = info; }
+    bool Has(const std::string& name) const { return sprites_.count(name) != 0; }
+    const SpriteInfo* Get(const std::string& name) const;
+    const std::map<std::string, SpriteInfo>& sprites() const { return sprites_; }
+
+    // Symbol font: glyph name ("1_0", "xx", "ewhd") -> sprite that draws it.
+    void AddGlyph(const std::string& glyph, const std::string& sprite);
+    const std::map<std::string, std::string>& glyphs() const { return glyphs_; }
+    // Splits a symbol-font text into glyph names, longest match first; unknown characters
+    // become one-character names, so nothing is dropped silently.
+    std::vector<std::string> SplitGlyphs(const std::string& text) const;
+
+    // {"sprites": {"name": [w, h], ...}, "glyphs": {"glyph": "sprite", ...}}; throws on bad input.
+    void LoadJson(const std::string& text, const std::string& where);
+
+private:
+    std::map<std::string, SpriteInfo> sprites_;
+    std::map<std::string, std::string> glyphs_;
+    size_t longestGlyph_ = 0;
+};
+
+}  // namespace fw

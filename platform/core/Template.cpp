@@ -1,0 +1,414 @@
+#include "platform/core/Template.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SpriteCatalog.h"
+#include "platform/core/Tween.h"
+#include "platform/core/Widgets.h"
+
+namespace fw {
+
+using nlohmann::json;
+
+// --- registry
+
+namespace {
+std::map<std::string, ComponentRegistry::Factory>& Factories() {
+    static std::map<std::string, ComponentRegistry::Factory> f;
+    return f;
+}
+void RegisterPlatform() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    ComponentRegistry::Register<Sprite>("Sprite");
+    ComponentRegistry::Register<Label>("Label");
+    ComponentRegistry::Register<SymbolLabel>("SymbolLabel");
+    ComponentRegistry::Register<Button>("Button");
+    ComponentRegistry::Register<TweenPosition>("TweenPosition");
+    ComponentRegistry::Register<TweenScale>("TweenScale");
+    ComponentRegistry::Register<TweenAlpha>("TweenAlpha");
+    ComponentRegistry::Register<TweenRotation>("TweenRotation");
+    ComponentRegistry::Register<TweenColor>("TweenColor");
+}
+}  // namespace
+
+void ComponentRegistry::Register(const std::string& type, Factory f) { Factories()[type] = std::move(f); }
+
+std::shared_ptr<Component> ComponentRegistry::Create(const std::string& type) {
+    RegisterPlatform();
+    auto it = Factories().find(type);
+    return it == Factories().end() ? nullptr : it->second();
+}
+
+bool ComponentRegistry::Has(const std::string& type) {
+    RegisterPlatform();
+    return Factories().count(type) != 0;
+}
+
+// --- values
+
+Color ParseColor(const json& j) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        unsigned r = 0, g = 0, b = 0, a = 255;
+        if (s.size() == 7 && std::sscanf(s.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3)
+            return {r / 255.f, g / 255.f, b / 255.f, 1.f};
+        if (s.size() == 9 && std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a) == 4)
+            return {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
+        throw std::runtime_error("bad colour \"" + s + "\"");
+    }
+    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        Color c{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), 1.f};
+        if (j.size() == 4) c.a = j[3].get<float>();
+        return c;
+    }
+    throw std::runtime_error("bad colour " + j.dump());
+}
+
+Curve ParseCurve(const json& j) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        if (s == "linear") return Curve::Linear();
+        if (s == "easeInOut") return Curve::EaseInOut();
+        if (s == "easeIn") return Curve({{0, 0, 0, 0}, {1, 1, 2, 2}});
+        if (s == "easeOut") return Curve({{0, 0, 2, 2}, {1, 1, 0, 0}});
+        throw std::runtime_error("unknown curve \"" + s + "\"");
+    }
+    if (!j.is_array() || j.size() < 2) throw std::runtime_error("a curve needs at least two keys");
+    std::vector<Keyframe> keys;
+    for (auto& k : j) {
+        if (!k.is_array() || (k.size() != 2 && k.size() != 4)) throw std::runtime_error("a key is [time, value, in, out]");
+        Keyframe key{k[0].get<float>(), k[1].get<float>(), 0, 0};
+        if (k.size() == 4) { key.inTangent = k[2].get<float>(); key.outTangent = k[3].get<float>(); }
+        keys.push_back(key);
+    }
+    return Curve(std::move(keys));
+}
+
+static Vec3 ParseVec(const json& j) {
+    if (!j.is_array() || j.size() < 2 || j.size() > 3) throw std::runtime_error("bad vector " + j.dump());
+    return {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.f};
+}
+
+// --- Fields
+
+Fields::Fields(const json& j, TemplateContext& ctx, const char* what) : j_(j), ctx_(ctx), what_(what) {
+    if (!j_.is_object() && !j_.is_null()) ctx_.Fail(std::string(what) + " fields must be an object");
+}
+
+const json& Fields::Raw(const char* key) {
+    used_.emplace_back(key);
+    return j_.at(key);
+}
+
+std::string Fields::String(const char* key, const std::string& fallback) {
+    if (!Has(key)) return fallback;
+    const json& v = Raw(key);
+    if (!v.is_string()) ctx_.Fail(std::string(what_) + "." + key + " must be text");
+    return v.get<std::string>();
+}
+
+float Fields::Float(const char* key, float fallback) {
+    if (!Has(key)) return fallback;
+    const json& v = Raw(key);
+    if (!v.is_number()) ctx_.Fail(std::string(what_) + "." + key + " must be a number");
+    return v.get<float>();
+}
+
+int Fields::Int(const char* key, int fallback) {
+    if (!Has(key)) return fallback;
+    const json& v = Raw(key);
+    if (!v.is_number_integer()) ctx_.Fail(std::string(what_) + "." + key + " must be a whole number");
+    return v.get<int>();
+}
+
+bool Fields::Bool(const char* key, bool fallback) {
+    if (!Has(key)) return fallback;
+    const json& v = Raw(key);
+    if (!v.is_boolean()) ctx_.Fail(std::string(what_) + "." + key + " must be true or false");
+    return v.get<bool>();
+}
+
+Vec3 Fields::Vector(const char* key, Vec3 fallback) {
+    if (!Has(key)) return fallback;
+    try { return ParseVec(Raw(key)); } catch (const std::exception& e) { ctx_.Fail(std::string(what_) + "." + key + ": " + e.what()); }
+}
+
+Color Fields::ColorValue(const char* key, Color fallback) {
+    if (!Has(key)) return fallback;
+    try { return ParseColor(Raw(key)); } catch (const std::exception& e) { ctx_.Fail(std::string(what_) + "." + key + ": " + e.what()); }
+}
+
+Curve Fields::CurveValue(const char* key, const Curve& fallback) {
+    if (!Has(key)) return fallback;
+    try { return ParseCurve(Raw(key)); } catch (const std::exception& e) { ctx_.Fail(std::string(what_) + "." + key + ": " + e.what()); }
+}
+
+SceneObject* Fields::NodeRef(const char* key) { return ctx_.Node(String(key)); }
+
+void Fields::Done() {
+    if (done_ || !j_.is_object()) return;
+    done_ = true;
+    for (auto& [k, v] : j_.items()) {
+        if (k == "type") continue;
+        if (std::find(used_.begin(), used_.end(), k) == used_.end())
+            ctx_.Fail(std::string("unknown property \"") + k + "\" of " + what_);
+    }
+}
+
+// --- context
+
+static std::string PathOf(const SceneObject* root, const SceneObject* o) {
+    std::string p;
+    for (; o && o != root; o = o->parent()) p = p.empty() ? o->name : o->name + "/" + p;
+    return p;
+}
+
+void TemplateContext::Fail(const std::string& what) const {
+    throw TemplateError(file_ + ": node \"" + PathOf(root_, self_) + "\": " + what);
+}
+
+SceneObject* TemplateContext::Node(const std::string& path) const {
+    SceneObject* n = root_->Find(path);
+    if (!n) Fail("unknown node \"" + path + "\"");
+    return n;
+}
+
+Tweener* TemplateContext::Tween(const std::string& path, const std::string& name) const {
+    SceneObject* n = Node(path);
+    for (Tweener* t : n->GetComponents<Tweener>())
+        if (t->tweenName == name) return t;
+    Fail("no tween \"" + name + "\" on node \"" + path + "\"");
+}
+
+void TemplateContext::CheckSprite(const std::string& sprite) const {
+    if (!sprites_.Has(sprite)) Fail("unknown sprite \"" + sprite + "\"");
+}
+
+// --- bound properties
+
+bool BoundProperty::ParseKind(const std::string& name, Kind& out) {
+    static const std::map<std::string, Kind> kinds = {{"text", Kind::Text},   {"sprite", Kind::Sprite},
+                                                      {"color", Kind::Color}, {"active", Kind::Active},
+                                                      {"alpha", Kind::Alpha}};
+    auto it = kinds.find(name);
+    if (it == kinds.end()) return false;
+    out = it->second;
+    return true;
+}
+
+void BoundProperty::Set(const std::string& value) {
+    SceneObject* n = node_.get();
+    if (!n) return;
+    switch (kind_) {
+        case Kind::Text:
+            if (auto* l = n->GetComponent<Label>()) l->text = value;
+            else if (auto* s = n->GetComponent<SymbolLabel>()) s->text = value;
+            break;
+        case Kind::Sprite:
+            if (auto* s = n->GetComponent<Sprite>()) s->spriteName = value;
+            break;
+        case Kind::Color:
+            if (auto* w = n->GetComponent<Widget>()) w->color = ParseColor(json(value));
+            break;
+        case Kind::Active: n->SetActive(value == "true" || value == "1"); break;
+        case Kind::Alpha: n->alpha = std::stof(value); break;
+    }
+}
+
+std::string BoundProperty::Get() const {
+    SceneObject* n = node_.get();
+    if (!n) return {};
+    switch (kind_) {
+        case Kind::Text:
+            if (auto* l = n->GetComponent<Label>()) return l->text;
+            if (auto* s = n->GetComponent<SymbolLabel>()) return s->text;
+            return {};
+        case Kind::Sprite:
+            if (auto* s = n->GetComponent<Sprite>()) return s->spriteName;
+            return {};
+        case Kind::Color: {
+            auto* w = n->GetComponent<Widget>();
+            if (!w) return {};
+            char buf[16];
+            auto b = [](float f) { return static_cast<unsigned>(std::clamp(f, 0.f, 1.f) * 255.f + 0.5f); };
+            std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", b(w->color.r), b(w->color.g), b(w->color.b), b(w->color.a));
+            return buf;
+        }
+        case Kind::Active: return n->ActiveSelf() ? "true" : "false";
+        case Kind::Alpha: return std::to_string(n->alpha);
+    }
+    return {};
+}
+
+// --- build
+
+namespace {
+
+struct Pending {
+    std::shared_ptr<Component> component;
+    const json* spec;
+};
+
+void CheckKeys(const json& node, const std::string& file, const std::string& path, bool isRoot) {
+    static const char* allowed[] = {"name", "pos", "scale", "rot", "active", "depth", "alpha", "components", "children", "keys"};
+    for (auto& [k, v] : node.items()) {
+        if (std::find(std::begin(allowed), std::end(allowed), k) == std::end(allowed))
+            throw TemplateError(file + ": node \"" + path + "\": unknown property \"" + k + "\"");
+        if (k == "keys" && !isRoot) throw TemplateError(file + ": node \"" + path + "\": only the root has keys");
+    }
+}
+
+}  // namespace
+
+struct TemplateBuild {
+    static std::shared_ptr<SceneObject> BuildNode(Scene* scene, SceneObject* parent, const json& node, const std::string& file,
+                                       const std::string& path, bool isRoot, std::vector<Pending>& pending) {
+    if (!node.is_object()) throw TemplateError(file + ": node \"" + path + "\" must be an object");
+    CheckKeys(node, file, path, isRoot);
+    if (!node.contains("name") || !node["name"].is_string())
+        throw TemplateError(file + ": node \"" + path + "\" needs a name");
+    auto obj = std::make_shared<SceneObject>(scene, node["name"].get<std::string>());
+    try {
+        if (node.contains("pos")) obj->localPosition = ParseVec(node["pos"]);
+        if (node.contains("scale")) obj->localScale = ParseVec(node["scale"]);
+        if (node.contains("rot")) obj->localRotation = ParseVec(node["rot"]);
+        if (node.contains("depth")) obj->depth = node["depth"].get<int>();
+        if (node.contains("alpha")) obj->alpha = node["alpha"].get<float>();
+        if (node.contains("active")) obj->SetActive(node["active"].get<bool>());
+    } catch (const TemplateError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw TemplateError(file + ": node \"" + path + "\": " + e.what());
+    }
+    if (parent) obj->SetParent(parent);
+    if (node.contains("components")) {
+        for (auto& spec : node["components"]) {
+            if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+                throw TemplateError(file + ": node \"" + path + "\": a component needs a type");
+            const std::string type = spec["type"].get<std::string>();
+            auto c = ComponentRegistry::Create(type);
+            if (!c) throw TemplateError(file + ": node \"" + path + "\": unknown component \"" + type + "\"");
+            obj->Attach(c, false);
+            pending.push_back({c, &spec});
+        }
+    }
+    if (node.contains("children")) {
+        for (auto& ch : node["children"]) {
+            const std::string childPath =
+                (path.empty() ? "" : path + "/") + (ch.is_object() && ch.contains("name") && ch["name"].is_string() ? ch["name"].get<std::string>() : "?");
+            BuildNode(scene, obj.get(), ch, file, childPath, false, pending);
+        }
+    }
+    return obj;
+}
+
+    static std::shared_ptr<SceneObject> Run(const Template& t, Scene* scene, SceneObject* parent,
+                                            const SpriteCatalog& sprites) {
+        std::vector<Pending> pending;
+        auto root = BuildNode(scene, parent, t.json(), t.file(), "", true, pending);
+        for (auto& p : pending) {
+            TemplateContext ctx(t.file(), root.get(), p.component->gameObject(), sprites);
+            try {
+                p.component->Configure(*p.spec, ctx);
+            } catch (const TemplateError&) {
+                throw;
+            } catch (const std::exception& e) {
+                ctx.Fail(std::string(e.what()));
+            }
+        }
+        for (auto& p : pending)
+            if (auto* b = dynamic_cast<Button*>(p.component.get()))
+                if (!b->handler.empty() && !b->gameObject()->FindHandler(b->handler)) {
+                    TemplateContext ctx(t.file(), root.get(), b->gameObject(), sprites);
+                    ctx.Fail("no component handles \"" + b->handler + "\"");
+                }
+        if (t.json().contains("keys")) {
+            const json& keys = t.json()["keys"];
+            if (!keys.is_object()) throw TemplateError(t.file() + ": keys must be an object");
+            KeyedList* list = nullptr;
+            auto kl = std::make_shared<KeyedList>();
+            root->Attach(kl, false);
+            pending.push_back({kl, nullptr});
+            list = kl.get();
+            for (auto& [key, spec] : keys.items()) {
+                TemplateContext ctx(t.file(), root.get(), root.get(), sprites);
+                if (!spec.is_object() || !spec.contains("node") || !spec.contains("property") ||
+                    !spec["node"].is_string() || !spec["property"].is_string())
+                    ctx.Fail("key \"" + key + "\" needs a node and a property");
+                SceneObject* n = ctx.Node(spec["node"].get<std::string>());
+                BoundProperty::Kind kind;
+                const std::string prop = spec["property"].get<std::string>();
+                if (!BoundProperty::ParseKind(prop, kind)) ctx.Fail("key \"" + key + "\": unknown property \"" + prop + "\"");
+                const bool text = n->GetComponent<Label>() || n->GetComponent<SymbolLabel>();
+                if ((kind == BoundProperty::Kind::Text && !text) ||
+                    (kind == BoundProperty::Kind::Sprite && !n->GetComponent<Sprite>()) ||
+                    (kind == BoundProperty::Kind::Color && !n->GetComponent<Widget>()))
+                    ctx.Fail("key \"" + key + "\": node \"" + spec["node"].get<std::string>() + "\" has no " + prop);
+                list->entries[key] = BoundProperty(n->ref(), kind);
+            }
+        }
+        if (scene) {
+            for (auto& p : pending) {
+                scene->Register(p.component.get());
+                Component* c = p.component.get();
+                Scene::Guard("Awake", [c] { c->Awake(); });
+            }
+            scene->RefreshActivation(root.get());
+        }
+        return root;
+    }
+};
+
+std::shared_ptr<Template> Template::Parse(const std::string& text, const std::string& file, const SpriteCatalog& sprites) {
+    auto t = std::make_shared<Template>();
+    t->file_ = file;
+    try {
+        t->json_ = json::parse(text);
+    } catch (const std::exception& e) {
+        throw TemplateError(file + ": " + e.what());
+    }
+    // A detached trial build checks every node, component, reference, sprite and key.
+    TemplateBuild::Run(*t, nullptr, nullptr, sprites);
+    return t;
+}
+
+SceneObject* Template::Instantiate(Scene& scene, SceneObject* parent) const {
+    auto root = TemplateBuild::Run(*this, &scene, parent ? parent : scene.root(), scene.sprites());
+    return root.get();
+}
+
+// --- resources
+
+std::string Resources::FullPath(const std::string& path) const { return root_.empty() ? path : root_ + "/" + path; }
+
+bool Resources::ReadText(const std::string& path, std::string& out) const {
+    std::ifstream in(FullPath(path), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path, const SpriteCatalog& sprites) {
+    if (auto it = templates_.find(path); it != templates_.end()) return it->second;
+    std::string text;
+    if (!ReadText(path + ".json", text)) throw TemplateError(FullPath(path + ".json") + ": no such template");
+    auto t = Template::Parse(text, path, sprites);
+    templates_[path] = t;
+    return t;
+}
+
+void Resources::UnloadUnused() {
+    for (auto it = templates_.begin(); it != templates_.end();)
+        it = it->second.use_count() == 1 ? templates_.erase(it) : std::next(it);
+}
+
+}  // namespace fw

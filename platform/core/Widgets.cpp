@@ -1,0 +1,103 @@
+#include "platform/core/Widgets.h"
+
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SpriteCatalog.h"
+#include "platform/core/Template.h"
+
+namespace fw {
+
+static Align ParseAlign(Fields& f) {
+    const std::string a = f.String("align", "center");
+    if (a == "left") return Align::Left;
+    if (a == "right") return Align::Right;
+    if (a != "center") f.ctx().Fail("align must be left, center or right");
+    return Align::Center;
+}
+
+void Sprite::MakePixelPerfect() {
+    if (!gameObject() || !gameObject()->InScene()) return;
+    if (const SpriteInfo* info = scene().sprites().Get(spriteName)) {
+        width = info->width;
+        height = info->height;
+    }
+}
+
+void Sprite::Configure(const nlohmann::json& j, TemplateContext& ctx) {
+    Fields f(j, ctx, "Sprite");
+    spriteName = f.String("sprite");
+    if (!spriteName.empty()) ctx.CheckSprite(spriteName);
+    color = f.ColorValue("color", color);
+    if (f.Has("size")) {
+        const Vec3 s = f.Vector("size");
+        width = s.x;
+        height = s.y;
+    } else if (const SpriteInfo* info = ctx.sprites().Get(spriteName)) {
+        width = info->width;
+        height = info->height;
+    }
+    SetEnabled(f.Bool("enabled", true));
+    f.Done();
+}
+
+void Label::Configure(const nlohmann::json& j, TemplateContext& ctx) {
+    Fields f(j, ctx, "Label");
+    text = f.String("text");
+    fontSize = f.Float("fontSize", fontSize);
+    color = f.ColorValue("color", color);
+    outline = f.ColorValue("outline", outline);
+    align = ParseAlign(f);
+    const Vec3 s = f.Vector("size", {0, 0, 0});
+    width = s.x;
+    height = s.y;
+    f.Done();
+}
+
+std::vector<std::string> SymbolLabel::Glyphs() const {
+    if (!gameObject() || !gameObject()->InScene()) return {};
+    return scene().sprites().SplitGlyphs(text);
+}
+
+void SymbolLabel::Configure(const nlohmann::json& j, TemplateContext& ctx) {
+    Fields f(j, ctx, "SymbolLabel");
+    text = f.String("text");
+    spacing = f.Float("spacing", spacing);
+    glyphHeight = f.Float("height", glyphHeight);
+    color = f.ColorValue("color", color);
+    align = ParseAlign(f);
+    for (const std::string& g : ctx.sprites().SplitGlyphs(text))
+        if (!ctx.sprites().glyphs().count(g)) ctx.Fail("unknown glyph \"" + g + "\"");
+    f.Done();
+}
+
+void Button::Click() {
+    if (handler.empty()) return;
+    Handler h = gameObject()->FindHandler(handler);
+    if (!h) {
+        Log::Write("button " + gameObject()->name + ": nothing handles " + handler);
+        return;
+    }
+    h(arg);
+}
+
+bool Button::Contains(const Vec3& p) const {
+    const SceneObject* o = gameObject();
+    const Vec3 c = o->WorldPosition();
+    const Vec3 s = o->WorldScale();
+    const float hw = std::fabs(width * s.x) / 2, hh = std::fabs(height * s.y) / 2;
+    return p.x >= c.x - hw && p.x <= c.x + hw && p.y >= c.y - hh && p.y <= c.y + hh;
+}
+
+void Button::Configure(const nlohmann::json& j, TemplateContext& ctx) {
+    Fields f(j, ctx, "Button");
+    handler = f.String("handler");
+    arg = f.String("arg");
+    const Vec3 s = f.Vector("size", {0, 0, 0});
+    width = s.x;
+    height = s.y;
+    f.Done();
+}
+
+}  // namespace fw

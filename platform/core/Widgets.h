@@ -1,0 +1,60 @@
+// Widgets: sprites, text labels, symbol-font labels, buttons, and the camera marker.
+// They hold what is drawn; the renderer of a backend reads them, the game only sets them.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+
+namespace fw {
+
+enum class Align { Left, Center, Right };
+
+class Widget : public Component {
+public:
+    Color color;
+    float width = 0, height = 0;  // drawn size in canvas units (scaled by the transform)
+};
+
+class Sprite : public Widget {
+public:
+    std::string spriteName;
+    // Resizes to the picture's natural size in the atlas.
+    void MakePixelPerfect();
+    void Configure(const nlohmann::json& fields, TemplateContext& ctx) override;
+};
+
+class Label : public Widget {
+public:
+    std::string text;
+    float fontSize = 32;
+    Align align = Align::Center;
+    Color outline{0, 0, 0, 0};  // alpha 0: no outline
+    void Configure(const nlohmann::json& fields, TemplateContext& ctx) override;
+};
+
+// Draws its text as a row of glyph pictures; the text is a run of glyph names.
+class SymbolLabel : public Widget {
+public:
+    std::string text;
+    float spacing = 0;
+    float glyphHeight = 0;  // 0: each glyph at its natural size
+    Align align = Align::Center;
+    std::vector<std::string> Glyphs() const;
+    void Configure(const nlohmann::json& fields, TemplateContext& ctx) override;
+};
+
+class Button : public Component {
+public:
+    std::string handler;  // resolved on this object's components, then its ancestors'
+    std::string arg;
+    float width = 0, height = 0;  // hit box, centred on the object
+    bool pressed = false;         // shown by the renderer while a finger is down
+    void Click();
+    bool Contains(const Vec3& worldPoint) const;
+    void Configure(const nlohmann::json& fields, TemplateContext& ctx) override;
+};
+
+class Camera : public Component {};
+
+}  // namespace fw
