@@ -149,8 +149,9 @@ const Handler* Component::GetHandler(const std::string& n) const {
 }
 
 void Component::Configure(const nlohmann::json& fields, TemplateContext&) {
-    if (!fields.is_null() && !fields.empty())
-        throw std::runtime_error("this component takes no template fields");
+    if (!fields.is_object()) return;
+    for (auto& [key, value] : fields.items())
+        if (key != "type") throw std::runtime_error("this component takes no template field \"" + key + "\"");
 }
 
 double Component::Now() const { return scene().time(); }

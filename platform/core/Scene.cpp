@@ -390,10 +390,10 @@ void Scene::RunUpdates() {
 
 void Scene::Boot() { RunStarts(); }
 
-void Scene::Frame(float dt) {
+void Scene::Frame(double dt) {
     ++frame_;
-    deltaTime_ = dt * timeScale;
-    time_ += deltaTime_;
+    deltaTime_ = static_cast<float>(dt * timeScale);
+    time_ += dt * timeScale;
     unscaledTime_ += dt;
     RunStarts();
     RunUpdates();

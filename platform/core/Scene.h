@@ -53,7 +53,7 @@ public:
     // --- the loop
     // Runs the start-up calls that are due; called once before the first frame.
     void Boot();
-    void Frame(float dt);
+    void Frame(double dt);
     // True while anything could change what is drawn without input (tweens, sequences, calls).
     bool Busy() const;
     std::function<void()> render;

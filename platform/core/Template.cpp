@@ -35,6 +35,7 @@ void RegisterPlatform() {
     ComponentRegistry::Register<TweenAlpha>("TweenAlpha");
     ComponentRegistry::Register<TweenRotation>("TweenRotation");
     ComponentRegistry::Register<TweenColor>("TweenColor");
+    ComponentRegistry::Register<PlayOnEnable>("PlayOnEnable");
 }
 }  // namespace
 
@@ -313,6 +314,11 @@ struct TemplateBuild {
                                             const SpriteCatalog& sprites) {
         std::vector<Pending> pending;
         auto root = BuildNode(scene, parent, t.json(), t.file(), "", true, pending);
+        // Widgets and tweens first, so components that refer to them see their names and values.
+        std::stable_partition(pending.begin(), pending.end(), [](const Pending& p) {
+            Component* c = p.component.get();
+            return dynamic_cast<Widget*>(c) || dynamic_cast<Tweener*>(c) || dynamic_cast<Button*>(c);
+        });
         for (auto& p : pending) {
             TemplateContext ctx(t.file(), root.get(), p.component->gameObject(), sprites);
             try {

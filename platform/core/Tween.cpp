@@ -117,4 +117,14 @@ void TweenColor::Apply(float e) {
         w->color = {Lerp(from.r, to.r, e), Lerp(from.g, to.g, e), Lerp(from.b, to.b, e), Lerp(from.a, to.a, e)};
 }
 
+static void RestartTweens(SceneObject* o) {
+    for (Tweener* t : o->GetComponents<Tweener>()) {
+        t->ResetToBeginning();
+        t->PlayForward();
+    }
+    for (auto& ch : o->children()) RestartTweens(ch.get());
+}
+
+void PlayOnEnable::OnEnable() { RestartTweens(gameObject()); }
+
 }  // namespace fw

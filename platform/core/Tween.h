@@ -100,3 +100,14 @@ T* FindTween(const SceneObject* obj, const std::string& name) {
 }
 
 }  // namespace fw
+
+namespace fw {
+
+// Restarts every tween below its object each time the object is enabled, so pooled
+// effects play again on every spawn.
+class PlayOnEnable : public Component {
+protected:
+    void OnEnable() override;
+};
+
+}  // namespace fw

@@ -1,0 +1,79 @@
+#include "app/GameScene.h"
+
+#include <random>
+#include <stdexcept>
+
+#include "board/Cube.h"
+#include "game/GameManager.h"
+#include "platform/core/Pool.h"
+#include "platform/core/SpriteCatalog.h"
+#include "platform/core/Template.h"
+#include "platform/core/Widgets.h"
+#include "presentation/AutoRelase.h"
+#include "presentation/BonusPopup.h"
+#include "presentation/Effect_CubeLight.h"
+#include "presentation/Effect_Lightning.h"
+#include "presentation/Effect_Star.h"
+#include "support/ShowFPS.h"
+
+void RegisterGameComponents() {
+    fw::ComponentRegistry::Register<Cube>("Cube");
+    fw::ComponentRegistry::Register<AutoRelase>("AutoRelase");
+    fw::ComponentRegistry::Register<Effect_CubeLight>("Effect_CubeLight");
+    fw::ComponentRegistry::Register<Effect_Star>("Effect_Star");
+    fw::ComponentRegistry::Register<Effect_Lightning>("Effect_Lightning");
+    fw::ComponentRegistry::Register<BonusPopup>("BonusPopup");
+    fw::ComponentRegistry::Register<ShowFPS>("ShowFPS");
+}
+
+GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> settings,
+                     std::unique_ptr<fw::AudioDevice> audio)
+    : settings_(std::move(settings)), audio_(std::move(audio)) {
+    RegisterGameComponents();
+    GameManager::ResetClassState();
+    scene_ = std::make_unique<fw::Scene>();
+    fw::Scene& s = *scene_;
+    s.settings = settings_.get();
+    s.audio = audio_.get();
+    s.random().Seed(options.seeded ? options.seed : std::random_device{}());
+    s.resources().SetRoot(options.assetsDir.empty() ? CUBEFALL_ASSETS_DIR : options.assetsDir);
+
+    std::string catalog;
+    if (!s.resources().ReadText("sprites.json", catalog))
+        throw std::runtime_error("no sprite catalogue in " + s.resources().root());
+    s.sprites().LoadJson(catalog, s.resources().FullPath("sprites.json"));
+
+    fw::SceneObject* camera = s.CreateObject("Main Camera");
+    camera->AddComponent<fw::Camera>();
+    s.mainCamera = camera;
+
+    fw::SceneObject* uiRoot = s.CreateObject("UI Root");
+    fw::SceneObject* board = s.CreateObject("Board", uiRoot);
+    board->localPosition = Cube::kScreenOffset;
+    board->depth = 10;
+    fw::SceneObject* effects = s.CreateObject("Effects", uiRoot);
+    effects->depth = 20;
+
+    fw::Pool* cubes = s.CreatePool("CubeSpawnPool", board);
+    cubes->AddTemplate("Cube", s.resources().LoadTemplate("Pools/Cube", s.sprites()));
+    fw::Pool* ui = s.CreatePool("UISpawnPool", effects);
+    for (int c = 1; c <= 5; ++c) {
+        const std::string name = "Effect_CubeExplosion" + std::to_string(c);
+        ui->AddTemplate(name, s.resources().LoadTemplate("Pools/" + name, s.sprites()));
+    }
+    for (const char* name : {"Effect_CubeLight", "Effect_Star", "Effect_Lightning", "BonusPopUp"})
+        ui->AddTemplate(name, s.resources().LoadTemplate(std::string("Pools/") + name, s.sprites()));
+
+    fw::SceneObject* controller = s.CreateObject("GameManager");
+    game_ = controller->AddComponent<GameManager>();
+    game_->clearData = options.clearData;
+    game_->testLevel = options.testLevel;
+    s.Boot();
+}
+
+void GameScene::Shutdown() {
+    scene_.reset();
+    game_ = nullptr;
+}
+
+GameScene::~GameScene() { Shutdown(); }

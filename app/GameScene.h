@@ -1,0 +1,44 @@
+// Assembles the game's scene (camera, "UI Root" with the board and effect layers, the two
+// pools with their templates, the game controller) on the backends it is given.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/Audio.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Settings.h"
+
+class GameManager;
+
+struct GameOptions {
+    uint32_t seed = 0;
+    bool seeded = false;        // without a seed every run differs
+    std::string dataDir;        // empty: settings in memory only
+    std::string assetsDir;      // empty: the source tree's assets
+    bool clearData = false;
+    int testLevel = 0;
+};
+
+// Registers every game component under its type name for the templates.
+void RegisterGameComponents();
+
+class GameScene {
+public:
+    // Takes the backends: settings and audio live as long as the scene.
+    GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> settings,
+              std::unique_ptr<fw::AudioDevice> audio);
+    ~GameScene();
+    fw::Scene& scene() { return *scene_; }
+    GameManager* game() const { return game_; }
+    fw::AudioDevice* audio() const { return audio_.get(); }
+    fw::Settings* settings() const { return settings_.get(); }
+    // Ends the run as the program's end does: every object is destroyed with its hooks.
+    void Shutdown();
+
+private:
+    std::unique_ptr<fw::Settings> settings_;
+    std::unique_ptr<fw::AudioDevice> audio_;
+    std::unique_ptr<fw::Scene> scene_;
+    GameManager* game_ = nullptr;
+};

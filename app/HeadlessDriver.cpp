@@ -1,0 +1,221 @@
+#include "app/HeadlessDriver.h"
+
+#include <cctype>
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+#include "audio/AudioManager.h"
+#include "board/CubeManager.h"
+#include "game/GameManager.h"
+#include "game/GameStatus.h"
+#include "support/MyDebug.h"
+
+using nlohmann::json;
+
+namespace {
+
+const char kLetters[] = ".RYGBP";
+
+int ColourOfLetter(char ch) {
+    switch (std::toupper(static_cast<unsigned char>(ch))) {
+        case 'R': return 1;
+        case 'Y': return 2;
+        case 'G': return 3;
+        case 'B': return 4;
+        case 'P': return 5;
+        case '.': return 0;
+        default: return -1;
+    }
+}
+
+json Error(const std::string& what) { return {{"ok", false}, {"error", what}}; }
+
+bool ParseNumber(const std::string& text, double& out) {
+    std::istringstream ss(text);
+    ss >> out;
+    return ss && ss.eof() && std::isfinite(out);
+}
+
+bool ParseInt(const std::string& text, long& out) {
+    std::istringstream ss(text);
+    ss >> out;
+    return ss && ss.eof();
+}
+
+}  // namespace
+
+HeadlessDriver::HeadlessDriver(GameScene& game, fw::RecordingAudio& audio, double step)
+    : game_(game), audio_(audio), step_(step) {
+    MyDebug::observer = [this](const std::string& text) { log_.push_back(text); };
+}
+
+HeadlessDriver::~HeadlessDriver() { MyDebug::observer = nullptr; }
+
+std::string HeadlessDriver::ParseBoard(const std::string& picture, std::vector<CubeData>& out) {
+    std::vector<std::string> rows;
+    std::string cur;
+    for (char ch : picture) {
+        if (ch == '/') { rows.push_back(cur); cur.clear(); }
+        else cur += ch;
+    }
+    rows.push_back(cur);
+    if (rows.size() != 10) return "a board has ten rows separated by /";
+    int grid[10][10];
+    for (int i = 0; i < 10; ++i) {
+        if (rows[i].size() != 10) return "row " + std::to_string(9 - i) + " does not have ten cells";
+        for (int c = 0; c < 10; ++c) {
+            const int colour = ColourOfLetter(rows[i][c]);
+            if (colour < 0) return std::string("unknown cell letter '") + rows[i][c] + "' (use R Y G B P or .)";
+            grid[9 - i][c] = colour;
+        }
+    }
+    bool seenEmptyColumn = false;
+    for (int c = 0; c < 10; ++c) {
+        const bool empty = grid[0][c] == 0;
+        for (int r = 1; r < 10; ++r)
+            if (grid[r][c] != 0 && grid[r - 1][c] == 0)
+                return "the block at row " + std::to_string(r) + " column " + std::to_string(c) + " floats";
+        if (!empty && seenEmptyColumn) return "column " + std::to_string(c) + " stands right of an empty column";
+        seenEmptyColumn = seenEmptyColumn || empty;
+    }
+    out.clear();
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c)
+            if (grid[r][c]) out.push_back({grid[r][c], r, c});
+    return {};
+}
+
+json HeadlessDriver::Advance(long frames) {
+    for (long i = 0; i < frames; ++i) game_.scene().Frame(step_);
+    return {{"ok", true}, {"time", game_.scene().time()}, {"frames", game_.scene().frameCount()}};
+}
+
+json HeadlessDriver::Board(const std::string& picture) {
+    std::vector<CubeData> records;
+    if (std::string err = ParseBoard(picture, records); !err.empty()) return Error(err);
+    if (records.empty()) return Error("the board is empty");
+    GameManager* gm = game_.game();
+    CubeManager* cm = gm->cubeManager;
+    // Whatever ran on the old board stops; the new one is built the way a saved board is.
+    cm->StopAllSequences();
+    gm->StopAllSequences();
+    cm->StopPrompt();
+    cm->Reset();
+    GameManager::gameOver = false;
+    GameManager::newGame = false;
+    gm->gameData.lastData = records;
+    gm->StartSequence(cm->InitCubeList());
+    const long limit = static_cast<long>(std::ceil(10.0 / step_));
+    long n = 0;
+    for (; n < limit; ++n) {
+        game_.scene().Frame(step_);
+        if (!GameManager::cubeIsMoving && cm->AllCubeList.size() == records.size()) break;
+    }
+    if (GameManager::cubeIsMoving) return Error("the board did not become ready");
+    return {{"ok", true}, {"time", game_.scene().time()}, {"frames", game_.scene().frameCount()}, {"blocks", records.size()}};
+}
+
+json HeadlessDriver::Tap(int row, int column) {
+    for (Cube* c : game_.game()->cubeManager->AllCubeList) {
+        if (c->row == row && c->column == column && c->OnBoard()) {
+            game_.scene().QueueTap(c->gameObject()->ref());
+            return {{"ok", true}};
+        }
+    }
+    return Error("no block at row " + std::to_string(row) + " column " + std::to_string(column));
+}
+
+json HeadlessDriver::State() {
+    GameManager* gm = game_.game();
+    CubeManager* cm = gm->cubeManager;
+    std::vector<std::string> rows(10, std::string(10, '.'));
+    for (Cube* c : cm->AllCubeList)
+        if (c->OnBoard() && c->row >= 0 && c->row < 10 && c->column >= 0 && c->column < 10 && c->color >= 0 && c->color <= 5)
+            rows[9 - c->row][c->column] = kLetters[c->color];
+    json hint = json::array();
+    if (cm->promptCubeList)
+        for (Cube* c : *cm->promptCubeList)
+            if (c->cubeBgTS) hint.push_back({c->row, c->column});
+    json sounds = json::array();
+    for (; soundsSeen_ < audio_.played.size(); ++soundsSeen_) {
+        const Audio_Type_Enum kind = AudioManager::KindOfPath(audio_.played[soundsSeen_]);
+        sounds.push_back(kind == Audio_Type_Enum::Audio_Type_Nothing ? audio_.played[soundsSeen_] : AudioTypeName(kind));
+    }
+    json state = {
+        {"ok", true},
+        {"time", game_.scene().time()},
+        {"frames", game_.scene().frameCount()},
+        {"board", rows},
+        {"score", gm->gameStatus->currentScore},
+        {"flags",
+         {{"newGame", GameManager::newGame},
+          {"gameOver", GameManager::gameOver},
+          {"isGaming", GameManager::isGaming},
+          {"cubeIsMoving", GameManager::cubeIsMoving},
+          {"isUsingItem1", GameManager::isUsingItem1},
+          {"isUsingItem2", GameManager::isUsingItem2},
+          {"firstOpen", GameManager::firstOpen},
+          {"giftPopupIsOpen", GameManager::giftPopupIsOpen}}},
+        {"hint", hint},
+        {"sounds", sounds},
+        {"log", log_},
+    };
+    log_.clear();
+    return state;
+}
+
+json HeadlessDriver::Handle(const std::string& line) {
+    try {
+        std::istringstream ss(line);
+        std::vector<std::string> words;
+        for (std::string w; ss >> w;) words.push_back(w);
+        if (words.empty()) return Error("empty command");
+        const std::string& cmd = words[0];
+        if (!game_.game()) return Error("the game has ended");
+        auto argc = [&](size_t n) { return words.size() == n + 1; };
+        if (cmd == "advance") {
+            double seconds;
+            if (!argc(1) || !ParseNumber(words[1], seconds) || seconds < 0 || seconds > 3600)
+                return Error("usage: advance SECONDS (0 to 3600)");
+            return Advance(static_cast<long>(std::ceil(seconds / step_ - 1e-9)));
+        }
+        if (cmd == "frames") {
+            long n;
+            if (!argc(1) || !ParseInt(words[1], n) || n < 0 || n > 1000000) return Error("usage: frames N (0 to 1000000)");
+            return Advance(n);
+        }
+        if (cmd == "board") {
+            if (!argc(1)) return Error("usage: board ROW9/ROW8/.../ROW0");
+            return Board(words[1]);
+        }
+        if (cmd == "tap") {
+            long r, c;
+            if (!argc(2) || !ParseInt(words[1], r) || !ParseInt(words[2], c)) return Error("usage: tap ROW COLUMN");
+            return Tap(static_cast<int>(r), static_cast<int>(c));
+        }
+        if (cmd == "state") {
+            if (!argc(0)) return Error("usage: state");
+            return State();
+        }
+        if (cmd == "quit") {
+            done_ = true;
+            game_.Shutdown();
+            return {{"ok", true}};
+        }
+        return Error("unknown command: " + cmd);
+    } catch (const std::exception& e) {
+        return Error(e.what());
+    }
+}
+
+int HeadlessDriver::Run(std::istream& in, std::ostream& out) {
+    std::string line;
+    while (!done_ && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        out << Handle(line).dump(-1, ' ', false, json::error_handler_t::replace) << "\n" << std::flush;
+    }
+    if (!done_) game_.Shutdown();  // end of input ends the run like quit
+    return 0;
+}

@@ -1,0 +1,38 @@
+// The headless driver: one command a line in, one JSON object a line out. The way tests,
+// bots and people play the game without a screen. The README documents the protocol.
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameScene.h"
+#include "platform/headless/RecordingAudio.h"
+
+class HeadlessDriver {
+public:
+    HeadlessDriver(GameScene& game, fw::RecordingAudio& audio, double step);
+    ~HeadlessDriver();
+    // Answers one command; never throws. `quit` sets done().
+    nlohmann::json Handle(const std::string& line);
+    bool done() const { return done_; }
+    // Reads commands until `quit` or the end of input; returns the exit code.
+    int Run(std::istream& in, std::ostream& out);
+
+    // "RRYGB...../..." pictures, top row first, into saved-board records; empty on success.
+    static std::string ParseBoard(const std::string& picture, std::vector<struct CubeData>& out);
+
+private:
+    nlohmann::json Advance(long frames);
+    nlohmann::json Board(const std::string& picture);
+    nlohmann::json Tap(int row, int column);
+    nlohmann::json State();
+
+    GameScene& game_;
+    fw::RecordingAudio& audio_;
+    double step_;
+    size_t soundsSeen_ = 0;
+    std::vector<std::string> log_;
+    bool done_ = false;
+};

@@ -1,0 +1,186 @@
+#include "board/Cube.h"
+
+#include "board/CubeManager.h"
+#include "game/GameManager.h"
+#include "platform/core/Pool.h"
+#include "platform/core/Template.h"
+#include "presentation/Effect_CubeLight.h"
+#include "presentation/Effect_Star.h"
+#include "presentation/MainGameUIManager.h"
+
+const char* Cube::ColorTypeName(ColorType t) {
+    switch (t) {
+        case Nothing: return "Nothing";
+        case Red: return "Red";
+        case Yellow: return "Yellow";
+        case Green: return "Green";
+        case Blue: return "Blue";
+        case Purple: return "Purple";
+    }
+    return "Nothing";
+}
+
+Cube::Cube() {
+    RegisterHandler("Select", [this](const std::string&) { Select(); });
+}
+
+void Cube::Configure(const nlohmann::json& j, fw::TemplateContext& ctx) {
+    fw::Fields f(j, ctx, "Cube");
+    bg = f.NodeRef("bg")->GetComponent<fw::Sprite>();
+    if (!bg) ctx.Fail("Cube.bg needs a Sprite");
+    const std::string self = f.String("self", "");
+    cubeTP = dynamic_cast<fw::TweenPosition*>(ctx.Tween(self, f.String("cubeTP", "cubeTP")));
+    cubeTS = dynamic_cast<fw::TweenScale*>(ctx.Tween(self, f.String("cubeTS", "cubeTS")));
+    cubeBg = f.NodeRef("cubeBg");
+    cubeLightTA = dynamic_cast<fw::TweenAlpha*>(ctx.Tween(f.String("light"), f.String("cubeLightTA", "cubeLightTA")));
+    if (!cubeTP || !cubeTS || !cubeLightTA) ctx.Fail("Cube tweens have the wrong types");
+    beginningCurve = f.CurveValue("beginningCurve");
+    movingCurve = f.CurveValue("movingCurve");
+    if (movingCurve.length() < 3) ctx.Fail("Cube.movingCurve needs at least three keys");
+    cubeBgTSCurve = f.CurveValue("cubeBgTSCurve");
+    f.Done();
+}
+
+Cube* Cube::Create(int index, int color, int row, int column) {
+    GameManager* gm = GameManager::Instance();
+    fw::SceneObject* obj = gm->cubeSpawnPool->Spawn("Cube");
+    if (!obj) return nullptr;
+    obj->name = "Cube" + std::to_string(index);
+    Cube* cube = obj->GetComponent<Cube>();
+    cube->color = color;
+    cube->index = index;
+    cube->row = row;
+    cube->column = column;
+    cube->Init();
+    return cube;
+}
+
+void Cube::Init() {
+    colorType = static_cast<ColorType>(color);
+    if (row == -1) row = (index - 1) / 10;
+    if (column == -1) column = (index - 1) % 10;
+    originalRow = row;
+    originalColumn = column;
+    cubeData = {color, row, column};
+    bg->spriteName = "cube" + std::to_string(color);
+
+    // Drop in from above the board at a random x; rows land bottom first, 0.1 s apart.
+    cubeTP->from = {static_cast<float>(Rand().Range(0, 630)), 780, 0};
+    cubeTP->ResetToBeginning();
+    cubeTP->to = RestingPosition(row, column);
+    cubeTP->delay = 0.25f + 0.1f * row + Rand().Range(0.f, 0.05f);
+    cubeTP->duration = 0.3f;
+    cubeTP->curve = beginningCurve;
+
+    // Only the block created last makes the board playable when it lands.
+    GameManager* gm = GameManager::Instance();
+    const bool restoring = !GameManager::newGame && !gm->gameData.lastData.empty();
+    const int last = restoring ? static_cast<int>(gm->gameData.lastData.size()) : 100;
+    cubeTP->ClearOnFinished();
+    if (index == last) {
+        cubeTP->AddOnFinished([] {
+            if (GameManager* g = GameManager::Instance()) g->cubeManager->GameStart();
+        });
+    }
+    cubeTP->PlayForward();
+    cubeTS->ResetToBeginning();
+    cubeTS->PlayForward();
+
+    cubeLightTA->ResetToBeginning();
+    cubeLightTA->delay = static_cast<float>(index / 100);  // whole-number division: block 100 flashes a second late
+    cubeLightTA->PlayForward();
+}
+
+void Cube::SwitchColor(int newColor) {
+    color = newColor;
+    cubeData.color = newColor;
+    bg->spriteName = "cube" + std::to_string(newColor);
+}
+
+bool Cube::OnBoard() const {
+    GameManager* gm = GameManager::Instance();
+    return gm && gm->cubeSpawnPool->IsSpawned(gameObject());
+}
+
+void Cube::SpawnEffects(int idx, bool settle) {
+    GameManager* gm = GameManager::Instance();
+    const fw::Vec3 at = gameObject()->localPosition + kScreenOffset;
+    if (fw::SceneObject* fx = gm->uiSpawnPool->Spawn("Effect_CubeExplosion" + std::to_string(color)))
+        fx->localPosition = at;
+    if (fw::SceneObject* fx = gm->uiSpawnPool->Spawn("Effect_CubeLight")) {
+        fx->localPosition = at;
+        if (auto* light = fx->GetComponent<Effect_CubeLight>()) light->Build(color, settle ? -1 : idx);
+    }
+    if (!settle) {
+        if (fw::SceneObject* fx = gm->uiSpawnPool->Spawn("Effect_Star")) {
+            fx->localPosition = at;
+            if (auto* star = fx->GetComponent<Effect_Star>()) star->Build(color, idx);
+        }
+    }
+}
+
+void Cube::Destroy(int idx, bool settle) {
+    cubeLightTA->SetEnabled(false);
+    SpawnEffects(idx, settle);
+    gameObject()->localScale = {0, 0, 0};
+    GameManager::Instance()->cubeSpawnPool->Despawn(gameObject());
+}
+
+void Cube::Select() {
+    if (GameManager::cubeIsMoving || GameManager::gameOver) return;
+    GameManager* gm = GameManager::Instance();
+    if (GameManager::isUsingItem1) {
+        if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->SwitchItem1Popup(true, this);
+        return;
+    }
+    if (GameManager::isUsingItem2) {
+        if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->SwitchItem2Popup(true, this);
+        return;
+    }
+    StartSequence(gm->cubeManager->FindNearByCubes(this));
+}
+
+void Cube::RefreshPosition(bool item3) {
+    const fw::Vec3 rest = RestingPosition(row, column);
+    if (gameObject()->localPosition == rest) return;
+    cubeTP->from = gameObject()->localPosition;
+    cubeTP->ResetToBeginning();
+    cubeTP->to = rest;
+    cubeTP->delay = 0;
+    cubeTP->duration = item3 ? 0.35f : 0.15f;
+    if (item3) {
+        cubeTP->curve = beginningCurve;
+    } else {
+        // The dip before the move is the same distance whatever the move's length.
+        const int d = row != originalRow ? row - originalRow : column - originalColumn;
+        fw::Keyframe key = movingCurve.keys()[1];
+        key.time = 0.2f;
+        key.value = -0.04f * static_cast<float>(d + 10);
+        movingCurve.MoveKey(1, key);
+        cubeTP->curve = movingCurve;
+    }
+    cubeTP->ClearOnFinished();
+    cubeTP->PlayForward();
+}
+
+void Cube::StartPrompt() {
+    cubeBgTS = cubeBg->GetComponent<fw::TweenScale>();
+    if (!cubeBgTS) cubeBgTS = cubeBg->AddComponent<fw::TweenScale>();
+    cubeBgTS->duration = 0.5f;
+    cubeBgTS->delay = 0;
+    cubeBgTS->from = {1, 1, 1};
+    cubeBgTS->to = {0.9f, 0.9f, 0.9f};
+    cubeBgTS->style = fw::TweenStyle::PingPong;
+    cubeBgTS->curve = cubeBgTSCurve;
+    cubeBgTS->ResetToBeginning();
+    cubeBgTS->PlayForward();
+}
+
+void Cube::StopPrompt() {
+    if (!cubeBgTS) return;
+    cubeBg->localScale = {1, 1, 1};
+    cubeBg->RemoveComponent(cubeBgTS);
+    cubeBgTS = nullptr;
+}
+
+void Cube::OnDisable() { StopPrompt(); }

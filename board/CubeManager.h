@@ -1,0 +1,67 @@
+// The board controller: the board's lists and every rule of the board (search and clearing,
+// refresh with gravity and column closing, the move test, the hint, the build and the sweep).
+// It lives on the game controller's object; the blocks it lists belong to the block pool.
+#pragma once
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "board/Cube.h"
+#include "board/CubeComparer.h"
+#include "platform/core/Sequence.h"
+
+using CubeList = std::vector<Cube*>;
+// Lists that rules hand on and keep (groups, the cleared group) are shared, so a running
+// sequence keeps its list even when the field is given a new one.
+using CubeListPtr = std::shared_ptr<CubeList>;
+
+class CubeManager : public fw::Component {
+public:
+    CubeList AllCubeList;
+    std::vector<CubeData*> AllCubeDataList;  // the blocks' own records, same order
+    std::vector<CubeList> RowCubeList;
+    std::vector<CubeList> ColumnCubeList;
+    CubeComparer cubeComparer;
+    CubeListPtr result = std::make_shared<CubeList>();
+    CubeList* sortedResult = nullptr;  // the list sorted last; read only right after the sort
+    CubeList searchDone;
+    std::vector<std::pair<int, std::vector<CubeListPtr>>> cubeGroupDic;  // sizes in order of first sight
+    std::vector<CubeListPtr> cubeGroupList;
+    float promptStartTime = 0;
+    CubeListPtr promptCubeList;
+    fw::Color cubeColorValueList[5];
+
+    CubeManager();
+
+    // Block model
+    void GameStart();
+    // Group search and clearing
+    fw::Sequence FindNearByCubes(Cube* cube);
+    CubeList FindAroundCubes(const Cube* cube) const;
+    void LoopFindNearByCubes(Cube* cube);
+    void SortNearByCubes(CubeList& list);
+    fw::Sequence Normal(CubeListPtr list);
+    fw::Sequence Lightning(CubeListPtr list);
+    // Refresh, move test and hint
+    fw::Sequence ReFreshCubeList(CubeListPtr list);
+    bool CheckAvailableCubes(bool useitem3);
+    void StartPrompt();
+    void StopPrompt();
+    void CubeGroupStatistics();
+    // Build, sweep and reset
+    fw::Sequence InitCubeList();
+    fw::Sequence ClearCube();
+    void Reset();
+
+    // Why a saved board cannot be restored, or empty when it can.
+    static std::string ValidateSavedBoard(const std::vector<CubeData>& records);
+
+protected:
+    void Update() override;
+
+private:
+    void AddToBoard(Cube* cube);
+    void EmptyLists();
+    void RestoreBoard(const std::vector<CubeData>& records);
+    void GenerateBoard();
+};

@@ -1,0 +1,97 @@
+// The tap's road: the depth-first group search and the two clearing sequences.
+#include <algorithm>
+
+#include "audio/AudioManager.h"
+#include "board/CubeManager.h"
+#include "game/GameManager.h"
+#include "platform/core/Pool.h"
+#include "presentation/BonusPopup.h"
+#include "presentation/Effect_Lightning.h"
+
+static bool Contains(const CubeList& list, const Cube* c) { return std::find(list.begin(), list.end(), c) != list.end(); }
+
+CubeList CubeManager::FindAroundCubes(const Cube* cube) const {
+    CubeList found;
+    const int cells[4][2] = {{cube->row - 1, cube->column},   // below
+                             {cube->row, cube->column - 1},   // left
+                             {cube->row, cube->column + 1},   // right
+                             {cube->row + 1, cube->column}};  // above
+    for (auto& cell : cells) {
+        for (Cube* c : AllCubeList) {
+            if (c->row == cell[0] && c->column == cell[1]) {
+                if (c->color == cube->color) found.push_back(c);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+void CubeManager::LoopFindNearByCubes(Cube* cube) {
+    if (Contains(searchDone, cube)) return;
+    const CubeList around = FindAroundCubes(cube);
+    searchDone.push_back(cube);
+    for (Cube* x : around) {
+        if (!Contains(*result, x)) result->push_back(x);
+        LoopFindNearByCubes(x);
+    }
+}
+
+void CubeManager::SortNearByCubes(CubeList& list) {
+    sortedResult = &list;
+    std::sort(list.begin(), list.end(), cubeComparer);
+}
+
+fw::Sequence CubeManager::FindNearByCubes(Cube* cube) {
+    result = std::make_shared<CubeList>(CubeList{cube});
+    searchDone.clear();
+    LoopFindNearByCubes(cube);
+    const int n = static_cast<int>(result->size());
+    if (n < 2) co_return;
+
+    GameManager* gm = GameManager::Instance();
+    GameManager::cubeIsMoving = true;
+    promptStartTime = 0;
+    StopPrompt();
+    if (n > 2) BonusPopup::ShowBonusPopup(false, *result);
+    gm->audioManager->PlayAudio(n >= 5   ? Audio_Type_Enum::Audio_Type_Clear3
+                                : n >= 3 ? Audio_Type_Enum::Audio_Type_Clear2
+                                         : Audio_Type_Enum::Audio_Type_Clear1);
+    // The board controller owns the clear: the tapped block goes back to the pool during it.
+    if (n > 8) co_await StartSequence(Lightning(result));
+    else co_await StartSequence(Normal(result));
+}
+
+fw::Sequence CubeManager::Normal(CubeListPtr list) {
+    SortNearByCubes(*list);
+    const int n = static_cast<int>(list->size());
+    for (int k = 0; k < n; ++k) {
+        (*list)[n - 1 - k]->Destroy(k, false);  // top row first, left to right
+        co_await fw::Wait(0.02);
+    }
+    co_await fw::Wait(0.5);
+    StartSequence(ReFreshCubeList(result));
+}
+
+fw::Sequence CubeManager::Lightning(CubeListPtr list) {
+    std::vector<int> rows, columns;
+    for (Cube* c : *list) {
+        if (std::find(rows.begin(), rows.end(), c->row) == rows.end()) rows.push_back(c->row);
+        if (std::find(columns.begin(), columns.end(), c->column) == columns.end()) columns.push_back(c->column);
+    }
+    GameManager* gm = GameManager::Instance();
+    auto strike = [gm](fw::Vec3 pos, bool horizontal) {
+        if (fw::SceneObject* fx = gm->uiSpawnPool->Spawn("Effect_Lightning"))
+            if (auto* bolt = fx->GetComponent<Effect_Lightning>()) bolt->Build(pos, horizontal);
+    };
+    if (rows.size() < columns.size()) {
+        for (int c : columns) strike({70.f * c - 315, -37, 0}, false);
+    } else {
+        for (int r : rows) strike({0, 70.f * r - 411, 0}, true);
+    }
+    co_await fw::Wait(0.75);
+    const int n = static_cast<int>(list->size());
+    for (int k = 0; k < n; ++k) (*list)[n - 1 - k]->Destroy(k, false);
+    co_await fw::Wait(0.5);
+    StartSequence(ReFreshCubeList(result));
+}

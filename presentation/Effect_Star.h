@@ -1,0 +1,18 @@
+// The star that flies from a destroyed block to the score and delivers the block's points.
+#pragma once
+#include "platform/core/Tween.h"
+#include "platform/core/Widgets.h"
+
+class Effect_Star : public fw::Component {
+public:
+    fw::TweenPosition* tp = nullptr;
+    fw::Sprite* cube = nullptr;
+    fw::SceneObject* ps = nullptr;  // the trail; its tint follows the block colour
+    fw::TweenPosition* cubeTp = nullptr;
+    int score = 0;
+
+    Effect_Star();
+    void Build(int color, int index);
+    void OnTweenFinished();
+    void Configure(const nlohmann::json& fields, fw::TemplateContext& ctx) override;
+};
