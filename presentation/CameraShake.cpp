@@ -16,7 +16,8 @@ void CameraShake::Shake() {
     if (tempShakeTime <= 0) return;
     tempShakeFactor = {0, 0, 0};
     tempShakeTime -= DeltaTime();
-    if (tempShakeTime > 0) {
+    // The slack keeps float rounding of summed frame times from adding a frame.
+    if (tempShakeTime > 1e-6f) {
         tempShakeFactor = Rand().InsideUnitSphere() * shakeFactor;
         tempShakeFactor.z = 0;
         gameObject()->localPosition = tempShakeFactor;

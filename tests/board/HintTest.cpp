@@ -1,0 +1,79 @@
+// The idle hint and the group census that picks it.
+#include "../common/GameFixture.h"
+
+namespace {
+
+using HintTest = GameFixture;
+
+std::vector<std::pair<int, int>> Pulsing(CubeManager* m) {
+    std::vector<std::pair<int, int>> out;
+    for (Cube* c : m->AllCubeList)
+        if (c->cubeBgTS) out.push_back({c->row, c->column});
+    return out;
+}
+
+TEST_F(HintTest, LargestGroupPulsesAfterFourIdleSeconds) {
+    PutBoard({"BBBG", "RRGG"});
+    Advance(3.9);
+    EXPECT_TRUE(Pulsing(cm()).empty());
+    Advance(0.2);
+    // G and B both hold three; G's first block (0,2) comes before B's (1,0) in creation order.
+    auto pulsing = Pulsing(cm());
+    EXPECT_EQ(pulsing, (std::vector<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 3}}));
+    EXPECT_EQ(cm()->promptStartTime, 0);
+    // Once per idle period.
+    Cube* c = At(0, 2);
+    ASSERT_NE(c->cubeBgTS, nullptr);
+    EXPECT_EQ(c->cubeBgTS->style, fw::TweenStyle::PingPong);
+    EXPECT_EQ(c->cubeBgTS->to, (fw::Vec3{0.9f, 0.9f, 0.9f}));
+}
+
+TEST_F(HintTest, PulseShrinksAndStopsWithAClearingTap) {
+    PutBoard({"BBBG", "RRGG"});
+    Advance(4.1);
+    Cube* g = At(0, 2);
+    Advance(0.25);
+    EXPECT_LT(g->cubeBg->localScale.x, 1.f);
+    Tap(0, 0);  // clears the R pair: the hint stops at once
+    Frames(1);
+    EXPECT_EQ(g->cubeBgTS, nullptr);
+    EXPECT_EQ(g->cubeBg->localScale, (fw::Vec3{1, 1, 1}));
+    EXPECT_FALSE(cm()->promptCubeList);
+}
+
+TEST_F(HintTest, LoneTapLeavesTheHintAndDeadBoardSilencesIt) {
+    PutBoard({"BBG", "RYG"});
+    Advance(4.1);
+    ASSERT_FALSE(Pulsing(cm()).empty());
+    Tap(0, 1);  // Y alone
+    Frames(2);
+    EXPECT_FALSE(Pulsing(cm()).empty());
+    // A disabled block loses its pulse and its background scale returns to 1.
+    Cube* b = At(1, 0);
+    b->gameObject()->SetActive(false);
+    EXPECT_EQ(b->cubeBgTS, nullptr);
+    EXPECT_EQ(b->cubeBg->localScale, (fw::Vec3{1, 1, 1}));
+}
+
+TEST_F(HintTest, NoHintWhileGameOver) {
+    PutBoard({"BBG", "RYG"});
+    GameManager::gameOver = true;
+    Advance(5);
+    EXPECT_TRUE(Pulsing(cm()).empty());
+    EXPECT_NE(cm()->promptStartTime, 0);
+}
+
+TEST_F(HintTest, CensusOrderTwoOneTwoThree) {
+    // Groups found from the bottom-left in creation order have sizes 2, 1, 2 and 3.
+    PutBoard({"RRYGGBBB"});
+    log.clear();
+    cm()->CubeGroupStatistics();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "2个颜色相同组合数量2个 : Red Green ");
+    EXPECT_EQ(log[1], "单独颜色相同组合数量1个");
+    EXPECT_EQ(log[2], "3个颜色相同组合数量1个 : Blue ");
+    ASSERT_TRUE(cm()->promptCubeList);
+    EXPECT_EQ(cm()->promptCubeList->size(), 3u);
+}
+
+}  // namespace

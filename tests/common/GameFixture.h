@@ -1,0 +1,116 @@
+// Boots the whole game scene headless with a fixed seed, and puts boards on it from
+// pictures (rows top first, one letter a colour: R Y G B P, '.' for empty).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameScene.h"
+#include "app/HeadlessDriver.h"
+#include "board/CubeManager.h"
+#include "game/GameManager.h"
+#include "game/GameStatus.h"
+#include "platform/core/Pool.h"
+#include "platform/headless/RecordingAudio.h"
+#include "support/MyDebug.h"
+
+class GameFixture : public ::testing::Test {
+protected:
+    static constexpr double kStep = 1.0 / 60.0;
+
+    void SetUp() override { Boot(7); }
+    void TearDown() override {
+        driver.reset();
+        game.reset();
+        MyDebug::observer = nullptr;
+    }
+
+    void Boot(uint32_t seed) {
+        driver.reset();
+        game.reset();
+        GameOptions options;
+        options.seed = seed;
+        options.seeded = true;
+        auto rec = std::make_unique<fw::RecordingAudio>();
+        audio = rec.get();
+        game = std::make_unique<GameScene>(options, std::make_unique<fw::MemorySettings>(), std::move(rec));
+        driver = std::make_unique<HeadlessDriver>(*game, *audio, kStep);
+        MyDebug::observer = [this](const std::string& s) { log.push_back(s); };
+    }
+
+    GameManager* gm() const { return game->game(); }
+    CubeManager* cm() const { return gm()->cubeManager; }
+    fw::Scene& scene() { return game->scene(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) scene().Frame(kStep);
+    }
+    void Advance(double seconds) { Frames(static_cast<int>(seconds / kStep + 0.5)); }
+
+    // Rows are the lowest rows of the board, top first; shorter rows are padded with '.'.
+    static std::string Picture(std::initializer_list<std::string> rows) {
+        std::vector<std::string> all(10 - rows.size(), std::string(10, '.'));
+        for (const std::string& r : rows) all.push_back(r + std::string(10 - r.size(), '.'));
+        std::string out;
+        for (size_t i = 0; i < all.size(); ++i) out += (i ? "/" : "") + all[i];
+        return out;
+    }
+
+    // Puts the board on through the driver and runs frames until it is playable.
+    void PutBoard(std::initializer_list<std::string> rows) {
+        auto answer = driver->Handle("board " + Picture(rows));
+        ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();
+        log.clear();
+        audio->played.clear();
+    }
+
+    // The board as the player sees it: lowest `n` rows, top first, trailing dots kept.
+    std::vector<std::string> Rows(int n) const {
+        std::vector<std::string> rows(n, std::string(10, '.'));
+        for (Cube* c : cm()->AllCubeList)
+            if (c->OnBoard() && c->row < n) rows[n - 1 - c->row][c->column] = ".RYGBP"[c->color];
+        return rows;
+    }
+
+    Cube* At(int row, int column) const {
+        for (Cube* c : cm()->AllCubeList)
+            if (c->row == row && c->column == column && c->OnBoard()) return c;
+        return nullptr;
+    }
+
+    void Tap(int row, int column) {
+        Cube* c = At(row, column);
+        ASSERT_NE(c, nullptr) << "no block at " << row << "," << column;
+        scene().QueueTap(c->gameObject()->ref());
+    }
+
+    // Runs frames until the board is still again (or the time is up); returns the seconds taken.
+    double Settle(double limit = 10) {
+        const double start = scene().time();
+        Frames(1);
+        while (GameManager::cubeIsMoving && scene().time() - start < limit) Frames(1);
+        return scene().time() - start;
+    }
+
+    // Spawned effects of one template in the effects layer.
+    std::vector<fw::SceneObject*> Effects(const std::string& name) {
+        std::vector<fw::SceneObject*> out;
+        for (auto& ch : gm()->uiSpawnPool->layer()->children())
+            if (ch->name == name && gm()->uiSpawnPool->IsSpawned(ch.get())) out.push_back(ch.get());
+        return out;
+    }
+
+    std::vector<std::string> Sounds() {
+        std::vector<std::string> out;
+        for (auto& p : audio->played) out.push_back(p);
+        audio->played.clear();
+        return out;
+    }
+
+    std::unique_ptr<GameScene> game;
+    std::unique_ptr<HeadlessDriver> driver;
+    fw::RecordingAudio* audio = nullptr;
+    std::vector<std::string> log;
+};
