@@ -29,8 +29,9 @@ protected:
         // Records of one column stay bottom first, so a save restores the same board.
         for (size_t i = 0; i < m->AllCubeDataList.size(); ++i)
             for (size_t j = i + 1; j < m->AllCubeDataList.size(); ++j)
-                if (m->AllCubeDataList[i]->column == m->AllCubeDataList[j]->column)
+                if (m->AllCubeDataList[i]->column == m->AllCubeDataList[j]->column) {
                     EXPECT_LT(m->AllCubeDataList[i]->row, m->AllCubeDataList[j]->row);
+                }
     }
 };
 

@@ -31,7 +31,9 @@ TEST(ShowFPSTest, MeanRateColouredBySpeed) {
         }
         EXPECT_EQ(label->text, c.text);
         EXPECT_EQ(label->color, c.color);
-        if (c.step < 0.1) EXPECT_GE(updates, 1);
+        if (c.step < 0.1) {
+            EXPECT_GE(updates, 1);
+        }
     }
 }
 
