@@ -11,8 +11,9 @@
 namespace fw {
 
 namespace {
-Scene*& CurrentScene() {
-    static Scene* s = nullptr;
+// Every live scene in creation order; scenes may end in any order (tests, tools).
+std::vector<Scene*>& LiveScenes() {
+    static std::vector<Scene*> s;
     return s;
 }
 // Waits and due times allow for the rounding of a clock summed from fixed steps.
@@ -23,8 +24,7 @@ Scene::Scene()
     : root_(std::make_shared<SceneObject>(this, "")),
       resources_(std::make_unique<Resources>()),
       sprites_(std::make_unique<SpriteCatalog>()) {
-    previous_ = CurrentScene();
-    CurrentScene() = this;
+    LiveScenes().push_back(this);
 }
 
 Scene::~Scene() {
@@ -36,10 +36,11 @@ Scene::~Scene() {
     calls_.clear();
     pools_.clear();
     root_.reset();
-    if (CurrentScene() == this) CurrentScene() = previous_;
+    auto& live = LiveScenes();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-Scene* Scene::Current() { return CurrentScene(); }
+Scene* Scene::Current() { return LiveScenes().empty() ? nullptr : LiveScenes().back(); }
 
 void Scene::Guard(const char* what, const std::function<void()>& fn) {
     try {
@@ -116,10 +117,15 @@ void Scene::CancelInactiveSequences() {
 
 // --- sequences
 
-void SequenceRef::await_suspend(Sequence::Handle h) const {
+bool SequenceRef::await_suspend(Sequence::Handle h) const {
     SequenceState* st = h.promise().state;
+    // Stopped during this step (its owner was switched off): suspend, so it is destroyed
+    // now instead of running on past the wait.
+    if (st->cancelled) return true;
+    if (!Running()) return false;
     st->wait = SequenceState::WaitKind::Sequence;
     st->child = s_;
+    return true;
 }
 
 void WaitSeconds::await_suspend(Sequence::Handle h) const {
@@ -196,28 +202,42 @@ size_t Scene::SequenceCount() const {
 }
 
 void Scene::RunSequences() {
-    for (size_t i = 0; i < sequences_.size(); ++i) {
-        std::shared_ptr<SequenceState> s = sequences_[i];
-        if (s->done) continue;
-        auto owner = s->owner.lock();
+    // Resumes `s` when its wait is over; true when it did.
+    auto advance = [this](SequenceState& s, bool sequenceWaitsOnly) {
+        if (s.done) return false;
+        auto owner = s.owner.lock();
         if (!owner || owner->destroyed_ || !owner->gameObject()->ActiveInHierarchy()) {
-            Cancel(*s);
-            continue;
+            Cancel(s);
+            return false;
         }
         bool ready = false;
-        switch (s->wait) {
+        switch (s.wait) {
             case SequenceState::WaitKind::Seconds:
-                ready = frame_ > s->waitFrame && time_ - s->waitStart + kTimeSlack >= s->waitSeconds;
+                ready = !sequenceWaitsOnly && frame_ > s.waitFrame && time_ - s.waitStart + kTimeSlack >= s.waitSeconds;
                 break;
             case SequenceState::WaitKind::Sequence: {
-                auto c = s->child.lock();
+                auto c = s.child.lock();
                 ready = !c || c->done;
                 break;
             }
             case SequenceState::WaitKind::Frame:
-            case SequenceState::WaitKind::None: ready = frame_ > s->waitFrame; break;
+            case SequenceState::WaitKind::None: ready = !sequenceWaitsOnly && frame_ > s.waitFrame; break;
         }
-        if (ready) Resume(*s);
+        if (ready) Resume(s);
+        return ready;
+    };
+    for (size_t i = 0; i < sequences_.size(); ++i) {
+        std::shared_ptr<SequenceState> s = sequences_[i];
+        advance(*s, false);
+    }
+    // A sequence waiting on another goes on in the frame that one ended in, even when the
+    // other came later in this pass (a child started by its parent always does).
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < sequences_.size(); ++i) {
+            std::shared_ptr<SequenceState> s = sequences_[i];
+            if (advance(*s, true)) again = true;
+        }
     }
     sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](auto& s) { return s->done; }),
                      sequences_.end());

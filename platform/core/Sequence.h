@@ -73,8 +73,9 @@ public:
         auto s = s_.lock();
         return s && !s->done;
     }
-    bool await_ready() const { return !Running(); }
-    void await_suspend(Sequence::Handle h) const;
+    // Decided in await_suspend, which also sees whether the waiting sequence was stopped.
+    bool await_ready() const { return false; }
+    bool await_suspend(Sequence::Handle h) const;
     void await_resume() const {}
 
 private:

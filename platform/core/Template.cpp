@@ -165,7 +165,9 @@ void Fields::Done() {
 
 // --- context
 
+// Errors name a node by its path below the template root, and the root by its name.
 static std::string PathOf(const SceneObject* root, const SceneObject* o) {
+    if (o && o == root) return o->name;
     std::string p;
     for (; o && o != root; o = o->parent()) p = p.empty() ? o->name : o->name + "/" + p;
     return p;
@@ -257,12 +259,21 @@ struct Pending {
     const json* spec;
 };
 
-void CheckKeys(const json& node, const std::string& file, const std::string& path, bool isRoot) {
+// "file: node "Panel/Ok"" for error messages; the root goes by its name.
+std::string At(const std::string& file, const std::string& path, const json& node) {
+    std::string label = path;
+    if (label.empty())
+        label = node.is_object() && node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
+                                                                                      : "(root)";
+    return file + ": node \"" + label + "\"";
+}
+
+void CheckKeys(const json& node, const std::string& at, bool isRoot) {
     static const char* allowed[] = {"name", "pos", "scale", "rot", "active", "depth", "alpha", "components", "children", "keys"};
     for (auto& [k, v] : node.items()) {
         if (std::find(std::begin(allowed), std::end(allowed), k) == std::end(allowed))
-            throw TemplateError(file + ": node \"" + path + "\": unknown property \"" + k + "\"");
-        if (k == "keys" && !isRoot) throw TemplateError(file + ": node \"" + path + "\": only the root has keys");
+            throw TemplateError(at + ": unknown property \"" + k + "\"");
+        if (k == "keys" && !isRoot) throw TemplateError(at + ": only the root has keys");
     }
 }
 
@@ -271,10 +282,10 @@ void CheckKeys(const json& node, const std::string& file, const std::string& pat
 struct TemplateBuild {
     static std::shared_ptr<SceneObject> BuildNode(Scene* scene, SceneObject* parent, const json& node, const std::string& file,
                                        const std::string& path, bool isRoot, std::vector<Pending>& pending) {
-    if (!node.is_object()) throw TemplateError(file + ": node \"" + path + "\" must be an object");
-    CheckKeys(node, file, path, isRoot);
-    if (!node.contains("name") || !node["name"].is_string())
-        throw TemplateError(file + ": node \"" + path + "\" needs a name");
+    const std::string at = At(file, path, node);
+    if (!node.is_object()) throw TemplateError(at + " must be an object");
+    CheckKeys(node, at, isRoot);
+    if (!node.contains("name") || !node["name"].is_string()) throw TemplateError(at + " needs a name");
     auto obj = std::make_shared<SceneObject>(scene, node["name"].get<std::string>());
     try {
         if (node.contains("pos")) obj->localPosition = ParseVec(node["pos"]);
@@ -286,16 +297,16 @@ struct TemplateBuild {
     } catch (const TemplateError&) {
         throw;
     } catch (const std::exception& e) {
-        throw TemplateError(file + ": node \"" + path + "\": " + e.what());
+        throw TemplateError(at + ": " + e.what());
     }
     if (parent) obj->SetParent(parent);
     if (node.contains("components")) {
         for (auto& spec : node["components"]) {
             if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
-                throw TemplateError(file + ": node \"" + path + "\": a component needs a type");
+                throw TemplateError(at + ": a component needs a type");
             const std::string type = spec["type"].get<std::string>();
             auto c = ComponentRegistry::Create(type);
-            if (!c) throw TemplateError(file + ": node \"" + path + "\": unknown component \"" + type + "\"");
+            if (!c) throw TemplateError(at + ": unknown component \"" + type + "\"");
             obj->Attach(c, false);
             pending.push_back({c, &spec});
         }
@@ -313,7 +324,12 @@ struct TemplateBuild {
     static std::shared_ptr<SceneObject> Run(const Template& t, Scene* scene, SceneObject* parent,
                                             const SpriteCatalog& sprites) {
         std::vector<Pending> pending;
-        auto root = BuildNode(scene, parent, t.json(), t.file(), "", true, pending);
+        // Built off and outside the scene until every component has read its fields: an enabled
+        // flag set while configuring announces nothing early, and a template that fails leaves
+        // nothing behind under `parent`.
+        auto root = BuildNode(scene, nullptr, t.json(), t.file(), "", true, pending);
+        const bool rootActive = root->activeSelf_;
+        root->activeSelf_ = false;
         // Widgets and tweens first, so components that refer to them see their names and values.
         std::stable_partition(pending.begin(), pending.end(), [](const Pending& p) {
             Component* c = p.component.get();
@@ -329,12 +345,8 @@ struct TemplateBuild {
                 ctx.Fail(std::string(e.what()));
             }
         }
-        for (auto& p : pending)
-            if (auto* b = dynamic_cast<Button*>(p.component.get()))
-                if (!b->handler.empty() && !b->gameObject()->FindHandler(b->handler)) {
-                    TemplateContext ctx(t.file(), root.get(), b->gameObject(), sprites);
-                    ctx.Fail("no component handles \"" + b->handler + "\"");
-                }
+        // Button handlers are not checked here: components register them as they wake, often
+        // on an ancestor outside the template; a tap looks them up and logs a missing one.
         if (t.json().contains("keys")) {
             const json& keys = t.json()["keys"];
             if (!keys.is_object()) throw TemplateError(t.file() + ": keys must be an object");
@@ -348,18 +360,22 @@ struct TemplateBuild {
                 if (!spec.is_object() || !spec.contains("node") || !spec.contains("property") ||
                     !spec["node"].is_string() || !spec["property"].is_string())
                     ctx.Fail("key \"" + key + "\" needs a node and a property");
-                SceneObject* n = ctx.Node(spec["node"].get<std::string>());
+                SceneObject* n = root->Find(spec["node"].get<std::string>());
+                if (!n) ctx.Fail("key \"" + key + "\": unknown node \"" + spec["node"].get<std::string>() + "\"");
+                TemplateContext at(t.file(), root.get(), n, sprites);  // the rest is about that node
                 BoundProperty::Kind kind;
                 const std::string prop = spec["property"].get<std::string>();
-                if (!BoundProperty::ParseKind(prop, kind)) ctx.Fail("key \"" + key + "\": unknown property \"" + prop + "\"");
+                if (!BoundProperty::ParseKind(prop, kind)) at.Fail("key \"" + key + "\": unknown property \"" + prop + "\"");
                 const bool text = n->GetComponent<Label>() || n->GetComponent<SymbolLabel>();
                 if ((kind == BoundProperty::Kind::Text && !text) ||
                     (kind == BoundProperty::Kind::Sprite && !n->GetComponent<Sprite>()) ||
                     (kind == BoundProperty::Kind::Color && !n->GetComponent<Widget>()))
-                    ctx.Fail("key \"" + key + "\": node \"" + spec["node"].get<std::string>() + "\" has no " + prop);
+                    at.Fail("key \"" + key + "\": the node has no \"" + prop + "\"");
                 list->entries[key] = BoundProperty(n->ref(), kind);
             }
         }
+        if (parent) root->SetParent(parent);
+        root->activeSelf_ = rootActive;
         if (scene) {
             for (auto& p : pending) {
                 scene->Register(p.component.get());

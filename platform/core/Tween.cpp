@@ -3,20 +3,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
 #include "platform/core/Widgets.h"
 
 namespace fw {
 
+// Until a tween has started, startTime_ holds the frame of its last play or reset, so it
+// starts in a later frame wherever in this frame the play came from (its own Update may
+// come after the caller's in the same frame).
+static double FrameOf(const Component& c) {
+    const SceneObject* o = c.gameObject();
+    return o && o->InScene() ? static_cast<double>(o->scene().frameCount()) : 0.0;
+}
+
 void Tweener::ResetToBeginning() {
     started_ = false;
+    startTime_ = FrameOf(*this);
     factor_ = direction_ < 0 ? 1.f : 0.f;
     Sample(factor_, false);
 }
 
 void Tweener::Play(bool forward) {
     direction_ = forward ? 1.f : -1.f;
+    if (!started_) startTime_ = FrameOf(*this);
     SetEnabled(true);
 }
 
@@ -29,6 +40,7 @@ void Tweener::Update() {
     float delta = DeltaTime();
     const double now = Now();
     if (!started_) {
+        if (FrameOf(*this) <= startTime_) return;  // played during this frame
         // The frame a tween starts does not move it; the delay counts from here.
         delta = 0;
         started_ = true;
@@ -77,11 +89,13 @@ void Tweener::Configure(const nlohmann::json& j, TemplateContext& ctx) {
     SetStartsEnabled(f.Bool("enabled", false));
     const std::string handler = f.String("onFinished");
     if (!handler.empty()) {
-        if (!ctx.self()->FindHandler(handler)) ctx.Fail("no component handles \"" + handler + "\"");
+        // Looked up when the tween finishes: handlers are registered as components wake.
         Ref<SceneObject> self = ctx.self()->ref();
         AddOnFinished([self, handler] {
-            if (SceneObject* o = self.get())
-                if (Handler h = o->FindHandler(handler)) h("");
+            SceneObject* o = self.get();
+            if (!o) return;
+            if (Handler h = o->FindHandler(handler)) h("");
+            else Log::Write("tween on " + o->name + ": nothing handles " + handler);
         });
     }
     // The value fields are read by ConfigureValues; name them so Done accepts them.

@@ -1,0 +1,268 @@
+// Templates: what an instance gets from its file, the load-time checks that name the file
+// and the node at fault, keyed lists, and button handlers found on ancestors.
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/SpriteCatalog.h"
+#include "platform/core/Template.h"
+#include "platform/core/Tween.h"
+#include "platform/core/Widgets.h"
+#include "tests/platform/SceneFixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+// A screen-like component with plain fields, a node reference and a tween reference.
+class Scoreboard : public fw::Component {
+public:
+    std::string title;
+    int best = 0;
+    fw::SceneObject* scoreNode = nullptr;
+    fw::Tweener* show = nullptr;
+    std::string titleAtAwake;
+    int awakes = 0, enables = 0;
+    bool enabledBeforeAwake = false;
+    std::vector<std::string> closes;
+
+    void Configure(const json& j, fw::TemplateContext& ctx) override {
+        fw::Fields f(j, ctx, "Scoreboard");
+        title = f.String("title");
+        best = f.Int("best");
+        if (f.Has("score")) scoreNode = f.NodeRef("score");
+        if (f.Has("show")) {
+            const json& t = f.Raw("show");
+            show = ctx.Tween(t.at("node").get<std::string>(), t.at("tween").get<std::string>());
+        }
+        f.Done();
+    }
+
+protected:
+    void Awake() override {
+        ++awakes;
+        titleAtAwake = title;
+        RegisterHandler("OnClose", [this](const std::string& arg) { closes.push_back(arg); });
+    }
+    void OnEnable() override {
+        if (awakes == 0) enabledBeforeAwake = true;
+        ++enables;
+    }
+};
+
+const char* kFile = "UIPrefabs/Popup/ScorePopup";
+
+const char* kPopup = R"({
+  "name": "Popup", "pos": [0, 100], "depth": 5,
+  "components": [{"type": "Scoreboard", "title": "Best", "best": 7, "score": "Panel/Score",
+                  "show": {"node": "Panel", "tween": "show"}}],
+  "children": [
+    {"name": "Panel", "scale": [2, 2, 1],
+     "components": [{"type": "Sprite", "sprite": "panel"},
+                    {"type": "TweenScale", "name": "show", "from": [0, 0, 1], "to": [1, 1, 1],
+                     "duration": 0.3, "curve": "easeOut"}],
+     "children": [
+       {"name": "Score", "components": [{"type": "Label", "text": "0", "fontSize": 40}]},
+       {"name": "Icon", "components": [{"type": "Sprite", "sprite": "cube1", "size": [50, 50]}]},
+       {"name": "Close", "pos": [150, 120],
+        "components": [{"type": "Button", "handler": "OnClose", "arg": "x", "size": [80, 80]}]},
+       {"name": "Hidden", "active": false, "components": [{"type": "Sprite", "sprite": "cube1"}]}
+     ]}
+  ],
+  "keys": {"score": {"node": "Panel/Score", "property": "text"},
+           "icon": {"node": "Panel/Icon", "property": "sprite"}}
+})";
+
+class Templates : public cftest::SceneTest {
+protected:
+    void SetUp() override {
+        fw::ComponentRegistry::Register<Scoreboard>("Scoreboard");
+        for (auto* catalog : {&sprites, &scene.sprites()}) {
+            catalog->Add("panel", {400, 300});
+            catalog->Add("cube1", {68, 68});
+            catalog->Add("cube2", {68, 68});
+        }
+    }
+    std::shared_ptr<fw::Template> Parse(const json& j) { return fw::Template::Parse(j.dump(), kFile, sprites); }
+    fw::SpriteCatalog sprites;
+};
+
+TEST_F(Templates, InstanceGetsNodesComponentsAndFields) {
+    auto t = Parse(json::parse(kPopup));
+    EXPECT_EQ(t->name(), "Popup");
+    fw::SceneObject* root = t->Instantiate(scene, nullptr);
+    ASSERT_EQ(root->parent(), scene.root());
+    EXPECT_EQ(root->localPosition, (fw::Vec3{0, 100, 0}));
+    EXPECT_EQ(root->depth, 5);
+
+    fw::SceneObject* panel = root->Find("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->localScale, (fw::Vec3{2, 2, 1}));
+    EXPECT_EQ(panel->GetComponent<fw::Sprite>()->width, 400);  // natural size from the catalog
+    EXPECT_EQ(root->Find("Panel/Icon")->GetComponent<fw::Sprite>()->width, 50);
+    auto* label = root->Find("Panel/Score")->GetComponent<fw::Label>();
+    EXPECT_EQ(label->text, "0");
+    EXPECT_EQ(label->fontSize, 40);
+    EXPECT_FALSE(root->Find("Panel/Hidden")->ActiveSelf());
+    auto* button = root->Find("Panel/Close")->GetComponent<fw::Button>();
+    EXPECT_EQ(button->handler, "OnClose");
+    EXPECT_EQ(button->arg, "x");
+
+    auto* tween = fw::FindTween<fw::TweenScale>(panel, "show");
+    ASSERT_NE(tween, nullptr);
+    EXPECT_FLOAT_EQ(tween->duration, 0.3f);
+    EXPECT_EQ(tween->to, (fw::Vec3{1, 1, 1}));
+    EXPECT_FALSE(tween->enabled());  // tweens wait for a play unless the file says otherwise
+
+    auto* board = root->GetComponent<Scoreboard>();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->title, "Best");
+    EXPECT_EQ(board->best, 7);
+    EXPECT_EQ(board->scoreNode, root->Find("Panel/Score"));
+    EXPECT_EQ(board->show, tween);  // a tween on a node built after the one that names it
+    EXPECT_EQ(board->awakes, 1);
+    EXPECT_EQ(board->titleAtAwake, "Best");  // fields are in place before Awake
+    EXPECT_EQ(board->enables, 1);
+}
+
+TEST_F(Templates, UnderAnInactiveParentTheInstanceStaysOff) {
+    auto t = Parse(json::parse(kPopup));
+    auto* layer = scene.CreateObject("layer");
+    layer->SetActive(false);
+    auto* board = t->Instantiate(scene, layer)->GetComponent<Scoreboard>();
+    EXPECT_EQ(board->awakes, 1);
+    EXPECT_EQ(board->enables, 0);
+    layer->SetActive(true);
+    EXPECT_EQ(board->enables, 1);
+}
+
+// A sprite switched off by its file must not announce the components below it early.
+TEST_F(Templates, DisabledSpriteLeavesOthersToWakeFirst) {
+    json j = json::parse(kPopup);
+    j["children"][0]["components"][0]["enabled"] = false;
+    j["children"][0]["children"][0]["components"].push_back({{"type", "Scoreboard"}});
+    fw::SceneObject* root = Parse(j)->Instantiate(scene, nullptr);
+    EXPECT_FALSE(root->Find("Panel")->GetComponent<fw::Sprite>()->enabled());
+    auto* inner = root->Find("Panel/Score")->GetComponent<Scoreboard>();
+    EXPECT_FALSE(inner->enabledBeforeAwake);
+    EXPECT_EQ(inner->enables, 1);
+}
+
+TEST_F(Templates, FailedInstanceLeavesNothingBehind) {
+    sprites.Add("retired", {10, 10});  // known when parsed, gone from the scene's atlas
+    json j = json::parse(kPopup);
+    j["children"][0]["children"][1]["components"][0]["sprite"] = "retired";
+    auto t = Parse(j);
+    auto* layer = scene.CreateObject("layer");
+    EXPECT_THROW(t->Instantiate(scene, layer), fw::TemplateError);
+    EXPECT_TRUE(layer->children().empty());
+    Step();
+}
+
+struct BadTemplate {
+    const char* what;
+    const char* pointer;  // where in the good template the fault goes
+    json value;
+    std::vector<std::string> named;  // each must appear in the message, besides the file
+};
+
+class TemplateErrors : public Templates, public ::testing::WithParamInterface<BadTemplate> {};
+
+TEST_P(TemplateErrors, NameTheFileTheNodeAndTheFault) {
+    const BadTemplate& c = GetParam();
+    json j = json::parse(kPopup);
+    j[json::json_pointer(c.pointer)] = c.value;
+    try {
+        Parse(j);
+        FAIL() << c.what << ": parsed";
+    } catch (const fw::TemplateError& e) {
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find(kFile), std::string::npos) << msg;
+        for (auto& n : c.named) EXPECT_NE(msg.find("\"" + n + "\""), std::string::npos) << c.what << ": " << msg;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TemplateErrors,
+    ::testing::Values(
+        BadTemplate{"unknown node property", "/children/0/children/2/colour", 1, {"Panel/Close", "colour"}},
+        BadTemplate{"unknown property of the root", "/colour", 1, {"Popup", "colour"}},
+        BadTemplate{"unknown component", "/children/0/children/1/components/0/type", "Sprit", {"Panel/Icon", "Sprit"}},
+        BadTemplate{"unknown sprite", "/children/0/children/1/components/0/sprite", "cube9", {"Panel/Icon", "cube9"}},
+        BadTemplate{"unknown component field", "/children/0/children/0/components/0/colr", "#ffffff",
+                    {"Panel/Score", "colr"}},
+        BadTemplate{"keyed list: unknown node", "/keys/score/node", "Panel/Scor", {"score", "Panel/Scor"}},
+        BadTemplate{"keyed list: unknown property", "/keys/icon/property", "txt", {"icon", "Panel/Icon", "txt"}},
+        BadTemplate{"keyed list: property the node lacks", "/keys/icon/property", "text", {"icon", "Panel/Icon", "text"}},
+        BadTemplate{"tween reference: no such tween", "/components/0/show/tween", "hide", {"Popup", "hide", "Panel"}},
+        BadTemplate{"tween reference: no such node", "/components/0/show/node", "Panl", {"Popup", "Panl"}},
+        BadTemplate{"tween style", "/children/0/components/1/style", "bounce", {"Panel"}}),
+    [](const ::testing::TestParamInfo<BadTemplate>& param) {
+        std::string n;
+        for (char ch : std::string(param.param.what))
+            if (std::isalnum(static_cast<unsigned char>(ch))) n += ch;
+        return n;
+    });
+
+TEST_F(Templates, KeyedListSetsTextAndSprite) {
+    fw::SceneObject* root = Parse(json::parse(kPopup))->Instantiate(scene, nullptr);
+    auto* keys = root->GetComponent<fw::KeyedList>();
+    ASSERT_NE(keys, nullptr);
+    ASSERT_NE(keys->Find("score"), nullptr);
+    keys->Find("score")->Set("1250");
+    keys->Find("icon")->Set("cube2");
+    EXPECT_EQ(root->Find("Panel/Score")->GetComponent<fw::Label>()->text, "1250");
+    EXPECT_EQ(root->Find("Panel/Icon")->GetComponent<fw::Sprite>()->spriteName, "cube2");
+    EXPECT_EQ(keys->Find("score")->Get(), "1250");
+    EXPECT_EQ(keys->Find("nope"), nullptr);
+}
+
+TEST_F(Templates, ButtonHandlerFoundOnTheTemplatesRoot) {
+    fw::SceneObject* root = Parse(json::parse(kPopup))->Instantiate(scene, nullptr);
+    scene.QueueTap(root->Find("Panel/Close")->ref());
+    Step();
+    EXPECT_EQ(root->GetComponent<Scoreboard>()->closes, (std::vector<std::string>{"x"}));
+}
+
+// The screen that shows a popup handles its buttons; the popup's file cannot know it.
+class Screen : public fw::Component {
+public:
+    std::vector<std::string> args;
+
+protected:
+    void Awake() override {
+        RegisterHandler("OnRetry", [this](const std::string& arg) { args.push_back(arg); });
+    }
+};
+
+TEST_F(Templates, ButtonHandlerFoundOnAnAncestorOutsideTheTemplate) {
+    const char* toast = R"({"name": "Toast", "children": [
+        {"name": "Retry", "components": [{"type": "Button", "handler": "OnRetry", "arg": "level", "size": [10, 10]}]}]})";
+    auto t = Parse(json::parse(toast));
+    auto* uiRoot = scene.CreateObject("UI Root");
+    auto* screen = uiRoot->AddComponent<Screen>();
+    fw::SceneObject* inst = t->Instantiate(scene, uiRoot);
+    scene.QueueTap(inst->Find("Retry")->ref());
+    Step();
+    EXPECT_EQ(screen->args, (std::vector<std::string>{"level"}));
+}
+
+TEST_F(Templates, ResourcesLoadByPathAndCache) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "cubefall-resources";
+    std::filesystem::create_directories(dir / "UIPrefabs");
+    std::ofstream(dir / "UIPrefabs" / "Toast.json") << R"({"name": "Toast"})";
+    fw::Resources res;
+    res.SetRoot(dir.string());
+    auto t = res.LoadTemplate("UIPrefabs/Toast", sprites);
+    EXPECT_EQ(t->name(), "Toast");
+    EXPECT_EQ(res.LoadTemplate("UIPrefabs/Toast", sprites), t);
+    try {
+        res.LoadTemplate("UIPrefabs/Missing", sprites);
+        FAIL() << "loaded a missing template";
+    } catch (const fw::TemplateError& e) {
+        EXPECT_NE(std::string(e.what()).find("UIPrefabs/Missing.json"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
