@@ -17,15 +17,16 @@ struct BannerLook {
     float rays;          // strength of the sunburst behind, 0 for none
     bool endStars;       // gold stars on the band's ends
     bool crown;          // three stars above the middle
+    bool frame;          // a second gold line around the band
 };
 
 BannerLook LookFor(int level) {
     switch (level) {
-        case 1: return {Rgb(255, 210, 88), Rgb(244, 146, 28), 2, 0, false, false};     // amber
-        case 2: return {Rgb(255, 170, 66), Rgb(236, 94, 26), 4, 0, false, false};      // orange
-        case 3: return {Rgb(255, 124, 78), Rgb(220, 42, 36), 6, 0.5f, false, false};   // vermilion
-        case 4: return {Rgb(255, 96, 116), Rgb(192, 18, 62), 8, 0.75f, true, false};   // crimson
-        default: return {Rgb(255, 92, 164), Rgb(146, 12, 96), 10, 1, true, true};      // ruby
+        case 1: return {Rgb(255, 210, 88), Rgb(244, 146, 28), 2, 0, false, false, false};     // amber
+        case 2: return {Rgb(255, 170, 66), Rgb(236, 94, 26), 4, 0, false, false, false};      // orange
+        case 3: return {Rgb(255, 124, 78), Rgb(220, 42, 36), 6, 0.5f, false, false, false};   // vermilion
+        case 4: return {Rgb(255, 96, 116), Rgb(192, 18, 62), 8, 0.75f, true, false, false};   // crimson
+        default: return {Rgb(255, 92, 164), Rgb(146, 12, 96), 10, 1, true, true, true};      // ruby
     }
 }
 
@@ -105,7 +106,7 @@ void PaintBanner(Canvas& cv, int level) {
     const float bandTop = c.y - bandHalf.y, bandBottom = c.y + bandHalf.y;
     cv.Fill([&](Vec2 p) {
         const float d = band(p);
-        if (d > outlineW + 1) return Px{};
+        if (d > outlineW + 7) return Px{};
         const float t = Clamp01((p.y - bandTop) / (bandBottom - bandTop));
         const Color rim = Gradient({{0, kGoldLight}, {0.45f, kGold}, {1, kGoldDeep}}, t);
         Color face = Gradient({{0, Lighten(look.top, 0.2f)}, {0.5f, look.top}, {1, look.bottom}}, t);
@@ -120,7 +121,12 @@ void PaintBanner(Canvas& cv, int level) {
         Color col = Mix(face, rim, onRim);
         col = Mix(col, kGoldDeep, SmoothStep(-1.2f, 0.f, d) * 0.6f);
         const Px body = Ink(col, cv.Cover(d));
-        const Px out = Ink(kOutline, cv.Cover(d - outlineW));
+        Px out = Ink(kOutline, cv.Cover(d - outlineW));
+        if (look.frame) {
+            const float fd = std::abs(d - outlineW - 2.6f) - 1.3f;
+            const Color frameCol = Mix(kGoldLight, kGold, t);
+            out = Over(out, Over(Ink(frameCol, cv.Cover(fd)), Ink(kOutline, cv.Cover(fd - 1.2f))));
+        }
         // Gloss: the band's upper half, fading down.
         const float gd = SdRoundRect(p, c, bandHalf - Vec2{rimW + 3, rimW + 2}, bandR - rimW);
         const float ga = Lerp(0.42f, 0.1f, Clamp01((p.y - bandTop) / bandHalf.y)) * SmoothStep(c.y + 1, c.y - 3, p.y);

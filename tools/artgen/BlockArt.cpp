@@ -117,8 +117,8 @@ void PaintStar(Canvas& cv, int colour) {
     cv.Fill([&](Vec2 p) {
         const float d = std::max(star(p), 0.f);
         const float fade = SmoothStep(limit, limit - 4.5f, Length(p - cv.centre()));
-        const float a = (0.85f * std::exp(-d / 2.2f) + 0.35f * std::exp(-d / 5.5f)) * fade;
-        return Ink(WithAlpha(Lighten(base, 0.55f), a));
+        const float a = (0.55f * std::exp(-d / 1.8f) + 0.32f * std::exp(-d / 5.f)) * fade;
+        return Ink(WithAlpha(Lighten(base, 0.4f), a));
     });
     // Faceted body: each arm lit on one side, darker on the other, rim around.
     cv.Fill([&](Vec2 p) {
@@ -130,10 +130,10 @@ void PaintStar(Canvas& cv, int colour) {
         ang = std::fmod(ang + 4 * kPi, 2 * kPi);
         const int facet = int(std::floor(ang / (kPi / 5)));
         const float r = Length(q) / outer;
-        Color col = Mix(Lighten(base, 0.55f), base, SmoothStep(0.1f, 0.8f, r));
-        col = facet % 2 == 0 ? Lighten(col, 0.18f) : Shade(col, 0.86f);
-        col = Mix(col, Lighten(base, 0.7f), SmoothStep(-1.8f, -0.6f, d) * SmoothStep(0.2f, -0.4f, d) * 0.8f);
-        col = Mix(col, Shade(base, 0.55f), SmoothStep(-0.4f, 0.3f, d));
+        Color col = Mix(Lighten(base, 0.4f), base, SmoothStep(0.05f, 0.7f, r));
+        col = facet % 2 == 0 ? Lighten(col, 0.2f) : Shade(col, 0.82f);
+        col = Mix(col, Lighten(base, 0.75f), SmoothStep(-2.2f, -1.2f, d) * SmoothStep(-0.6f, -1.2f, d) * 0.7f);
+        col = Mix(col, Shade(base, 0.6f), SmoothStep(-0.9f, -0.1f, d));
         return Ink(col, cover);
     });
     // A glint on the upper-left arm.

@@ -1,4 +1,6 @@
 // Which function draws which sprite: every sprite name the game lists needs one here.
+// A new sprite: list it in assets/sprites.json with its size, then Add() a painter under the
+// same name in the family file it belongs to (or a new family file registered below).
 #pragma once
 #include <functional>
 #include <map>
