@@ -1,0 +1,186 @@
+// The synthesised clips in the build tree: format the audio backends accept, lengths,
+// headroom, click-free ends, a seamless music loop, and the same bytes on every run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kClipDir = fs::path(CUBEFALL_BUILD_DIR) / "assets" / "Audios";
+
+struct Wav {
+    std::uint16_t format = 0, channels = 0, bits = 0, blockAlign = 0;
+    std::uint32_t rate = 0, byteRate = 0;
+    std::vector<std::int16_t> samples;
+    double Seconds() const { return static_cast<double>(samples.size()) / rate; }
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// Walks the RIFF chunks as a loader would; any inconsistency is a test failure.
+Wav ParseWav(const std::string& b) {
+    Wav w;
+    EXPECT_GE(b.size(), 44u);
+    if (b.size() < 44) return w;
+    EXPECT_EQ(b.substr(0, 4), "RIFF");
+    EXPECT_EQ(b.substr(8, 4), "WAVE");
+    EXPECT_EQ(Le(b, 4, 4), b.size() - 8) << "RIFF size must cover the whole file";
+    bool haveFmt = false, haveData = false;
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        const std::string id = b.substr(at, 4);
+        const std::uint32_t size = Le(b, at + 4, 4);
+        EXPECT_LE(at + 8 + size, b.size()) << "chunk " << id << " runs past the end";
+        if (at + 8 + size > b.size()) return w;
+        if (id == "fmt ") {
+            haveFmt = true;
+            w.format = static_cast<std::uint16_t>(Le(b, at + 8, 2));
+            w.channels = static_cast<std::uint16_t>(Le(b, at + 10, 2));
+            w.rate = Le(b, at + 12, 4);
+            w.byteRate = Le(b, at + 16, 4);
+            w.blockAlign = static_cast<std::uint16_t>(Le(b, at + 20, 2));
+            w.bits = static_cast<std::uint16_t>(Le(b, at + 22, 2));
+        } else if (id == "data") {
+            haveData = true;
+            EXPECT_EQ(size % 2, 0u);
+            for (std::size_t i = 0; i + 1 < size; i += 2)
+                w.samples.push_back(static_cast<std::int16_t>(Le(b, at + 8 + i, 2)));
+        }
+        at += 8 + size + (size & 1);
+    }
+    EXPECT_TRUE(haveFmt);
+    EXPECT_TRUE(haveData);
+    return w;
+}
+
+double Db(double amplitude) { return 20.0 * std::log10(std::max(amplitude, 1e-9)); }
+
+// Loudest sample in [from, to) in dBFS.
+double PeakDb(const Wav& w, std::size_t from, std::size_t to) {
+    int peak = 0;
+    for (std::size_t i = from; i < std::min(to, w.samples.size()); ++i)
+        peak = std::max(peak, std::abs(int{w.samples[i]}));
+    return Db(peak / 32768.0);
+}
+
+struct ClipCase {
+    const char* name;
+    double minSeconds, maxSeconds;
+    double minPeakDb, maxPeakDb;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
+
+// The music sits well under the effects; every effect stays clear of full scale.
+const ClipCase kClips[] = {
+    {"bgm", 24.0, 40.0, -14.0, -10.0},
+    {"item1", 0.6, 1.0, -12.0, -1.0},
+    {"item2", 0.5, 0.9, -12.0, -1.0},
+    {"item3", 0.6, 1.0, -12.0, -1.0},
+    {"ui_clear1", 0.15, 0.35, -12.0, -1.0},
+    {"ui_clear2", 0.3, 0.5, -12.0, -1.0},
+    {"ui_clear3", 0.45, 0.75, -12.0, -1.0},
+    {"ui_click", 0.04, 0.12, -12.0, -1.0},
+    {"ui_window", 0.35, 0.65, -12.0, -1.0},
+    {"ui_start", 0.6, 1.0, -12.0, -1.0},
+    {"ui_victory", 1.4, 2.2, -12.0, -1.0},
+    {"ui_defeat", 1.2, 1.8, -12.0, -1.0},
+};
+
+class SoundClip : public ::testing::TestWithParam<ClipCase> {
+protected:
+    void SetUp() override {
+        const fs::path path = kClipDir / (std::string(GetParam().name) + ".wav");
+        ASSERT_TRUE(fs::exists(path)) << path << " is missing; build the cubefall_sounds target";
+        wav_ = ParseWav(ReadBytes(path));
+        ASSERT_FALSE(HasFailure());
+    }
+    Wav wav_;
+};
+
+TEST_P(SoundClip, IsSixteenBitMonoPcmAt44100) {
+    EXPECT_EQ(wav_.format, 1);
+    EXPECT_EQ(wav_.channels, 1);
+    EXPECT_EQ(wav_.rate, 44100u);
+    EXPECT_EQ(wav_.bits, 16);
+    EXPECT_EQ(wav_.blockAlign, 2);
+    EXPECT_EQ(wav_.byteRate, 88200u);
+}
+
+TEST_P(SoundClip, LengthAndPeakFitItsRole) {
+    const ClipCase& c = GetParam();
+    EXPECT_GE(wav_.Seconds(), c.minSeconds);
+    EXPECT_LE(wav_.Seconds(), c.maxSeconds);
+    const double peak = PeakDb(wav_, 0, wav_.samples.size());
+    EXPECT_GE(peak, c.minPeakDb);
+    EXPECT_LE(peak, c.maxPeakDb);
+}
+
+TEST_P(SoundClip, StartsAndEndsInSilence) {
+    const std::size_t n = wav_.samples.size();
+    ASSERT_GT(n, 1000u);
+    EXPECT_LE(std::abs(int{wav_.samples.front()}), 1);
+    EXPECT_LE(std::abs(int{wav_.samples.back()}), 1);
+    // No attack before the first millisecond and nothing still ringing in the last ten:
+    // a clip cut off while sounding would click when it stops.
+    EXPECT_LT(PeakDb(wav_, 0, 32), -40.0);
+    EXPECT_LT(PeakDb(wav_, n - 441, n), -40.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllClips, SoundClip, ::testing::ValuesIn(kClips),
+                         [](const auto& clip) { return std::string(clip.param.name); });
+
+TEST(BackgroundMusic, LoopSeamHasNoStep) {
+    const Wav w = ParseWav(ReadBytes(kClipDir / "bgm.wav"));
+    ASSERT_GT(w.samples.size(), 44100u);
+    // Played end to start, the jump over the seam must be no bigger than the steps beside it.
+    std::vector<int> around(w.samples.end() - 441, w.samples.end());
+    around.insert(around.end(), w.samples.begin(), w.samples.begin() + 441);
+    int largestStep = 0;
+    for (std::size_t i = 1; i < around.size(); ++i)
+        if (i != 441) largestStep = std::max(largestStep, std::abs(around[i] - around[i - 1]));
+    EXPECT_LE(std::abs(around[441] - around[440]), std::max(largestStep, 2));
+    // And the level on both sides stays low, so the turn of the loop is a quiet moment.
+    EXPECT_LT(PeakDb(w, w.samples.size() - 882, w.samples.size()), -30.0);
+    EXPECT_LT(PeakDb(w, 0, 882), -30.0);
+}
+
+#ifdef CUBEFALL_SOUNDGEN
+TEST(SoundGenerator, RendersTheSameBytesEveryRun) {
+    // One scratch folder per build tree, so parallel checkouts never share it.
+    const std::string tag = std::to_string(std::hash<std::string>{}(CUBEFALL_BUILD_DIR));
+    const fs::path dir = fs::temp_directory_path() / ("cubefall-soundgen-" + tag);
+    fs::remove_all(dir);
+    const std::string command = std::string("\"") + CUBEFALL_SOUNDGEN + "\" \"" + dir.string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const ClipCase& c : kClips) {
+        const std::string file = std::string(c.name) + ".wav";
+        EXPECT_TRUE(ReadBytes(dir / file) == ReadBytes(kClipDir / file))
+            << file << " differs from the build's copy";
+    }
+    fs::remove_all(dir);
+}
+#endif
+
+}  // namespace
