@@ -33,11 +33,16 @@ FileSettings::FileSettings(std::string path) : path_(std::move(path)) {
             mem_.SetString(k, v.get<std::string>());
         }
     } catch (const std::exception& e) {
-        // Keep the unreadable file for the player, start empty.
-        const std::string aside = path_ + ".damaged-" + std::to_string(std::time(nullptr));
+        // Keep the unreadable file for the player, start empty. A name of its own, so an
+        // earlier damaged file from the same second is not replaced.
+        const std::string base = path_ + ".damaged-" + std::to_string(std::time(nullptr));
+        std::string aside = base;
+        for (int n = 2; fs::exists(aside); ++n) aside = base + "-" + std::to_string(n);
         std::error_code ec;
         fs::rename(path_, aside, ec);
-        Log::Write("settings: " + path_ + " is damaged (" + e.what() + "); kept as " + aside);
+        if (ec) fs::copy_file(path_, aside, ec);  // the next write replaces the original
+        if (ec) Log::Write("settings: " + path_ + " is damaged (" + e.what() + ") and could not be kept: " + ec.message());
+        else Log::Write("settings: " + path_ + " is damaged (" + e.what() + "); kept as " + aside);
         mem_.DeleteAll();
     }
 }

@@ -1,0 +1,275 @@
+// The random source's three draws, stored settings in a file, and the recorded audio.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Random.h"
+#include "platform/headless/FileSettings.h"
+#include "platform/headless/RecordingAudio.h"
+#include "tests/platform/SceneFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- Random
+
+TEST(RandomTest, WholeNumbersAreHalfOpenAndUniform) {
+    fw::Random r(7);
+    constexpr int kDraws = 40000;
+    int counts[4] = {};
+    for (int i = 0; i < kDraws; ++i) {
+        const int v = r.Range(0, 4);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 4);  // the maximum is never drawn
+        ++counts[v];
+    }
+    // Each about 10000; 400 is more than four standard deviations.
+    for (int c : counts) EXPECT_NEAR(c, kDraws / 4, 400);
+
+    int lo = INT_MAX, hi = INT_MIN;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = r.Range(-3, 2);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_EQ(lo, -3);
+    EXPECT_EQ(hi, 1);
+
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(r.Range(0, 1), 0);
+        EXPECT_EQ(r.Range(5, 5), 5);  // empty: the minimum
+        EXPECT_LT(r.Range(INT_MIN, INT_MAX), INT_MAX);
+    }
+}
+
+TEST(RandomTest, FractionsStayInTheClosedRange) {
+    fw::Random r(11);
+    float lo = 10, hi = -10;
+    for (int i = 0; i < 20000; ++i) {
+        const float v = r.Range(-1.5f, 2.5f);
+        ASSERT_GE(v, -1.5f);
+        ASSERT_LE(v, 2.5f);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_LT(lo, -1.49f);
+    EXPECT_GT(hi, 2.49f);
+    EXPECT_EQ(r.Range(3.f, 3.f), 3.f);
+}
+
+TEST(RandomTest, PointsFillTheUnitSphere) {
+    fw::Random r(3);
+    constexpr int kDraws = 8000;
+    int inner = 0;
+    fw::Vec3 sum;
+    for (int i = 0; i < kDraws; ++i) {
+        const fw::Vec3 p = r.InsideUnitSphere();
+        const float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        ASSERT_LE(len, 1.f);
+        if (len < 0.5f) ++inner;
+        sum = sum + p;
+    }
+    // Uniform in volume: an eighth inside half the radius, centred on the origin.
+    EXPECT_NEAR(inner / double(kDraws), 0.125, 0.02);
+    for (float c : {sum.x, sum.y, sum.z}) EXPECT_NEAR(c / kDraws, 0, 0.03);
+}
+
+TEST(RandomTest, SeededRunsRepeat) {
+    auto run = [](fw::Random& r) {
+        std::ostringstream out;
+        for (int i = 0; i < 50; ++i) {
+            const fw::Vec3 p = r.InsideUnitSphere();
+            out << r.Range(0, 6) << ' ' << r.Range(0.f, 1.f) << ' ' << p.x << ' ' << p.y << ' ' << p.z << ';';
+        }
+        return out.str();
+    };
+    fw::Random a(42), b(42), c(43);
+    const std::string first = run(a);
+    EXPECT_EQ(first, run(b));
+    EXPECT_NE(first, run(c));
+    a.Seed(42);
+    EXPECT_EQ(first, run(a));
+}
+
+// --- FileSettings
+
+class FileSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(::testing::TempDir()) /
+              ("cubefall-settings-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        path = (dir / "data" / "settings.json").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void Write(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    // Names of the files in the settings folder, other than the settings file itself.
+    std::vector<std::string> Others() const {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+            if (e.path() != fs::path(path)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static ino_t Inode(const std::string& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    cftest::LogCatcher log;
+    fs::path dir;
+    std::string path;
+};
+
+TEST_F(FileSettingsTest, ValuesSurviveReopening) {
+    {
+        fw::FileSettings file(path);  // its folder does not exist yet
+        fw::Settings& s = file;
+        EXPECT_FALSE(s.HasKey("level"));
+        s.SetString("level", "12");
+        s.SetString("name", "方块 \"quoted\"\nsecond line");
+        s.SetString("empty", "");
+        s.SetString("gone", "x");
+        s.DeleteKey("gone");
+        EXPECT_TRUE(file.lastWriteOk());
+    }
+    fw::FileSettings file(path);
+    fw::Settings& s = file;
+    EXPECT_EQ(s.GetString("level"), "12");
+    EXPECT_EQ(s.GetString("name"), "方块 \"quoted\"\nsecond line");
+    EXPECT_TRUE(s.HasKey("empty"));
+    EXPECT_FALSE(s.HasKey("gone"));
+    EXPECT_EQ(s.GetString("missing", "fallback"), "fallback");
+    EXPECT_TRUE(Others().empty());  // no temporary file left over
+}
+
+TEST_F(FileSettingsTest, EveryWriteReplacesTheFileByRename) {
+    fw::FileSettings file(path);
+    file.SetString("a", "1");
+    const ino_t first = Inode(path);
+    file.SetString("a", "2");
+    // A rename puts a new file in place; writing into the old one would keep its inode.
+    EXPECT_NE(Inode(path), first);
+    EXPECT_TRUE(Others().empty());
+}
+
+TEST_F(FileSettingsTest, LeftoverTemporaryFileLeavesThePreviousStateIntact) {
+    fw::FileSettings(path).SetString("a", "1");
+    Write(path + ".tmp", "{\"a\": \"2\", \"b\"");  // a write cut off before its rename
+    fw::FileSettings file(path);
+    EXPECT_EQ(file.GetString("a", ""), "1");
+    file.SetString("b", "3");
+    fw::FileSettings reread(path);
+    EXPECT_EQ(reread.GetString("a", ""), "1");
+    EXPECT_EQ(reread.GetString("b", ""), "3");
+    EXPECT_TRUE(Others().empty());
+}
+
+TEST_F(FileSettingsTest, FailedWriteKeepsThePreviousFile) {
+    fw::FileSettings file(path);
+    file.SetString("a", "1");
+    const std::string before = Read(path);
+    fs::create_directory(path + ".tmp");  // the temporary file cannot be made
+    file.SetString("a", "2");
+    EXPECT_FALSE(file.lastWriteOk());
+    EXPECT_TRUE(log.Has("settings"));
+    EXPECT_EQ(Read(path), before);
+    fs::remove(path + ".tmp");
+    file.SetString("c", "4");
+    EXPECT_TRUE(file.lastWriteOk());
+    EXPECT_EQ(fw::FileSettings(path).GetString("a", ""), "2");
+}
+
+TEST_F(FileSettingsTest, DamagedFileIsMovedAsideAndReadingStartsEmpty) {
+    const std::string damaged[] = {"{\"a\": \"1\", ", "", "[\"a\"]", "{\"a\": 1}"};
+    int n = 0;
+    for (const std::string& text : damaged) {
+        Write(path, text);
+        fw::FileSettings file(path);
+        EXPECT_FALSE(file.HasKey("a")) << text;
+        EXPECT_FALSE(fs::exists(path)) << text;
+        ++n;
+        // Every damaged file is kept, even several in the same second.
+        const auto kept = Others();
+        ASSERT_EQ(kept.size(), static_cast<size_t>(n)) << text;
+        bool found = false;
+        for (auto& k : kept) {
+            EXPECT_NE(k.find("damaged"), std::string::npos) << k;
+            if (Read(fs::path(path).parent_path() / k) == text) found = true;
+        }
+        EXPECT_TRUE(found) << "the damaged bytes are kept: " << text;
+        file.SetString("b", "2");  // and a fresh file works
+        EXPECT_EQ(fw::FileSettings(path).GetString("b", ""), "2");
+        fs::remove(path);
+    }
+    EXPECT_TRUE(log.Has("damaged"));
+}
+
+TEST_F(FileSettingsTest, DeleteAllEmptiesTheFileToo) {
+    {
+        fw::FileSettings file(path);
+        file.SetString("a", "1");
+        file.SetString("b", "2");
+        file.DeleteAll();
+        EXPECT_FALSE(file.HasKey("a"));
+    }
+    fw::FileSettings file(path);
+    EXPECT_FALSE(file.HasKey("a"));
+    EXPECT_FALSE(file.HasKey("b"));
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST(FileSettingsFolder, FollowsXdgDataHome) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(fw::FileSettings::DefaultFolder(), "/tmp/xdg-test/cubefall");
+    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+}
+
+// --- RecordingAudio
+
+TEST(RecordingAudioTest, RecordsWhatPlays) {
+    fw::RecordingAudio audio;
+    auto any = audio.Load("Audios/click");
+    ASSERT_NE(any, nullptr);
+    EXPECT_FLOAT_EQ(any->length, 0.5f);
+    EXPECT_EQ(audio.Load(""), nullptr);
+
+    audio.clipLengths = {{"Audios/bgm", 30.f}};
+    EXPECT_EQ(audio.Load("Audios/click"), nullptr);
+    auto bgm = audio.Load("Audios/bgm");
+    ASSERT_NE(bgm, nullptr);
+    const int v1 = audio.Play(*bgm, 0.8f, true, false);
+    const int v2 = audio.Play(*any, 1.f, false, true);
+    EXPECT_GT(v1, 0);
+    EXPECT_NE(v1, v2);
+    EXPECT_EQ(audio.played, (std::vector<std::string>{"Audios/bgm", "Audios/click"}));
+    audio.SetVolume(v1, 0.2f);
+    audio.SetMuted(v1, true);
+    EXPECT_FLOAT_EQ(audio.voices.at(v1).volume, 0.2f);
+    EXPECT_TRUE(audio.voices.at(v1).muted);
+    audio.Stop(v1);
+    EXPECT_EQ(audio.voices.count(v1), 0u);
+    EXPECT_EQ(audio.voices.count(v2), 1u);
+}
+
+}  // namespace
