@@ -56,18 +56,18 @@ private:
 
 class SceneTest : public ::testing::Test {
 protected:
-    static constexpr float kStep = 1.f / 60;
+    static constexpr double kStep = 1.0 / 60;
     // Declared before the scene: its end still writes notifications and log lines.
     LogCatcher log;
     Journal journal;
     fw::Scene scene;
 
-    void Step(int frames = 1, float dt = kStep) {
+    void Step(int frames = 1, double dt = kStep) {
         for (int i = 0; i < frames; ++i) scene.Frame(dt);
     }
     // Steps until `done` or `limit` frames; returns the frame it became true in, or 0.
     template <class F>
-    uint64_t StepUntil(F done, int limit = 600, float dt = kStep) {
+    uint64_t StepUntil(F done, int limit = 600, double dt = kStep) {
         for (int i = 0; i < limit; ++i) {
             scene.Frame(dt);
             if (done()) return scene.frameCount();

@@ -25,6 +25,7 @@ public:
     int awakes = 0, enables = 0;
     bool enabledBeforeAwake = false;
     std::vector<std::string> closes;
+    int shown = 0;
 
     void Configure(const json& j, fw::TemplateContext& ctx) override {
         fw::Fields f(j, ctx, "Scoreboard");
@@ -43,6 +44,7 @@ protected:
         ++awakes;
         titleAtAwake = title;
         RegisterHandler("OnClose", [this](const std::string& arg) { closes.push_back(arg); });
+        RegisterHandler("OnShown", [this](const std::string&) { ++shown; });
     }
     void OnEnable() override {
         if (awakes == 0) enabledBeforeAwake = true;
@@ -222,6 +224,16 @@ TEST_F(Templates, ButtonHandlerFoundOnTheTemplatesRoot) {
     scene.QueueTap(root->Find("Panel/Close")->ref());
     Step();
     EXPECT_EQ(root->GetComponent<Scoreboard>()->closes, (std::vector<std::string>{"x"}));
+}
+
+TEST_F(Templates, TweenFinishCallsAHandlerOfAnAncestor) {
+    json j = json::parse(kPopup);
+    j["children"][0]["components"][1]["onFinished"] = "OnShown";
+    fw::SceneObject* root = Parse(j)->Instantiate(scene, nullptr);
+    auto* board = root->GetComponent<Scoreboard>();
+    board->show->PlayForward();
+    Step(30);
+    EXPECT_EQ(board->shown, 1);
 }
 
 // The screen that shows a popup handles its buttons; the popup's file cannot know it.
