@@ -198,6 +198,12 @@ json HeadlessDriver::Handle(const std::string& line) {
             if (!argc(0)) return Error("usage: state");
             return State();
         }
+        if (cmd == "screenshot") {
+            if (!argc(1)) return Error("usage: screenshot PATH");
+            if (!screenshot) return Error("no screen in headless mode");
+            if (!screenshot(words[1])) return Error("cannot write " + words[1]);
+            return {{"ok", true}, {"path", words[1]}};
+        }
         if (cmd == "quit") {
             done_ = true;
             game_.Shutdown();

@@ -1,6 +1,7 @@
 // The headless driver: one command a line in, one JSON object a line out. The way tests,
 // bots and people play the game without a screen. The README documents the protocol.
 #pragma once
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     // Answers one command; never throws. `quit` sets done().
     nlohmann::json Handle(const std::string& line);
     bool done() const { return done_; }
+    // Given by a backend with a screen: saves what is drawn as a PNG (`screenshot PATH`).
+    std::function<bool(const std::string& path)> screenshot;
     // Reads commands until `quit` or the end of input; returns the exit code.
     int Run(std::istream& in, std::ostream& out);
 

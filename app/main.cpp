@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/DesktopMain.h"
 #include "app/GameScene.h"
 #include "app/HeadlessDriver.h"
 #include "platform/headless/FileSettings.h"
@@ -12,14 +13,17 @@
 
 static void Usage() {
     std::fprintf(stderr,
-                 "usage: cubefall [--headless] [--seed N] [--data DIR] [--step SECONDS]\n"
-                 "  --headless  read driver commands on standard input, answer JSON lines\n");
+                 "usage: cubefall [--headless] [--seed N] [--data DIR] [--step SECONDS] [--script FILE [--hidden]]\n"
+                 "  --headless  read driver commands on standard input, answer JSON lines\n"
+                 "  --script    open the window and replay driver commands from FILE (screenshot PATH saves it)\n");
 }
 
 int main(int argc, char** argv) {
     GameOptions options;
     double step = 1.0 / 60.0;
     bool dataGiven = false;
+    bool headless = false;
+    DesktopOptions desktop;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* name) -> std::string {
@@ -31,6 +35,11 @@ int main(int argc, char** argv) {
         };
         try {
             if (a == "--headless") {
+                headless = true;
+            } else if (a == "--script") {
+                desktop.script = value("--script");
+            } else if (a == "--hidden") {
+                desktop.visible = false;
             } else if (a == "--seed") {
                 options.seed = static_cast<uint32_t>(std::stoul(value("--seed")));
                 options.seeded = true;
@@ -52,6 +61,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cubefall: bad value for %s\n", a.c_str());
             return 2;
         }
+    }
+    if (!headless) {
+        desktop.step = step;
+        return RunDesktop(options, desktop);
     }
     try {
         std::unique_ptr<fw::Settings> settings;

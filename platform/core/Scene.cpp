@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/DrawOrder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Pool.h"
 #include "platform/core/SpriteCatalog.h"
@@ -296,33 +297,14 @@ void Scene::RunHostReports() {
 void Scene::QueueTap(Ref<SceneObject> target) { taps_.push_back({target.weak(), std::nullopt}); }
 void Scene::QueueTapAt(Vec3 p) { taps_.push_back({{}, p}); }
 
-namespace {
-void CollectButtons(const SceneObject* o, std::vector<std::pair<Button*, size_t>>& out, size_t& order) {
-    if (!o->ActiveSelf()) return;
-    for (auto& c : o->components())
-        if (auto* b = dynamic_cast<Button*>(c.get()))
-            if (b->IsActiveAndEnabled()) out.push_back({b, order});
-    ++order;
-    for (auto& ch : o->children()) CollectButtons(ch.get(), out, order);
-}
-}  // namespace
-
+// The button drawn last under the finger is the one on top.
 Button* Scene::HitTest(Vec3 p) const {
-    std::vector<std::pair<Button*, size_t>> buttons;
-    size_t order = 0;
-    CollectButtons(root_.get(), buttons, order);
     Button* best = nullptr;
-    int bestDepth = 0;
-    size_t bestOrder = 0;
-    for (auto& [b, ord] : buttons) {
-        if (!b->Contains(p)) continue;
-        const int d = b->gameObject()->depth;
-        if (!best || d > bestDepth || (d == bestDepth && ord >= bestOrder)) {
-            best = b;
-            bestDepth = d;
-            bestOrder = ord;
-        }
-    }
+    VisitInDrawOrder(root_.get(), [&](const SceneObject* o) {
+        for (auto& c : o->components())
+            if (auto* b = dynamic_cast<Button*>(c.get()))
+                if (b->IsActiveAndEnabled() && b->Contains(p)) best = b;
+    });
     return best;
 }
 

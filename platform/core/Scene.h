@@ -62,7 +62,7 @@ public:
     void QueueTap(Ref<SceneObject> target);       // a finger on this object's button
     void QueueTapAt(Vec3 worldPoint);             // hit-tested in the tap phase
     void QueueHostReport(std::function<void()> report);
-    // The topmost active button under the point, or null.
+    // The topmost active button under the point (drawn last, see DrawOrder.h), or null.
     class Button* HitTest(Vec3 worldPoint) const;
 
     // --- services

@@ -1,0 +1,109 @@
+#include "app/DesktopMain.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "app/HeadlessDriver.h"
+#include "app/InterimPlay.h"
+#include <iostream>
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/gles2/BakedFont.h"
+#include "platform/gles2/DrawList.h"
+#include "platform/gles2/Image.h"
+#include "platform/gles2/Renderer.h"
+#include "platform/headless/FileSettings.h"
+#include "platform/headless/RecordingAudio.h"
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "cubefall: %s\n", what.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
+    fw::DesktopWindow window;
+    std::string err;
+    if (!window.Open("Cubefall", 450, 800, opts.visible, &err)) return Fail(err);
+
+    const std::string gen = CUBEFALL_GENERATED_DIR;
+    std::string atlasJson, fontJson;
+    fw::Image atlasImage, fontImage;
+    fw::AtlasTable atlas;
+    fw::BakedFont font;
+    if (!ReadFile(gen + "/atlas.json", atlasJson) || !atlas.Load(atlasJson, &err)) return Fail("atlas table: " + gen + "/atlas.json " + err);
+    if (!fw::LoadPng(gen + "/atlas.png", 4, atlasImage, &err)) return Fail(err);
+    const bool haveFont = ReadFile(gen + "/font.json", fontJson) && font.Load(fontJson, &err) &&
+                          fw::LoadPng(gen + "/font.png", 1, fontImage, &err);
+    if (!haveFont) std::fprintf(stderr, "cubefall: no text font (%s); labels stay empty\n", err.c_str());
+    fw::Renderer renderer;
+    if (!renderer.Init(atlasImage, fontImage, &err)) return Fail(err);
+
+    std::unique_ptr<fw::Settings> settings;
+    if (!gameOptions.dataDir.empty()) settings = std::make_unique<fw::FileSettings>(gameOptions.dataDir + "/settings.json");
+    else settings = std::make_unique<fw::FileSettings>(fw::FileSettings::DefaultFolder() + "/settings.json");
+    auto audio = std::make_unique<fw::RecordingAudio>();  // silent until the sound backend arrives
+    fw::RecordingAudio& recorder = *audio;
+    GameScene game(gameOptions, std::move(settings), std::move(audio));
+    fw::Scene& scene = game.scene();
+
+    fw::DrawListBuilder builder(atlas, haveFont ? &font : nullptr);
+    fw::DrawList list;
+    auto draw = [&] {
+        builder.Build(scene, list);
+        int w, h;
+        window.FramebufferSize(w, h);
+        renderer.Draw(list, w, h);
+    };
+    bool dirty = true;
+    window.onTap = [&](fw::Vec3 p) { scene.QueueTapAt(p); };
+    window.onBack = [&] { window.RequestClose(); };
+    window.onDamage = [&] { dirty = true; };
+
+    if (!opts.script.empty()) {
+        // Replays driver commands with every frame drawn; `screenshot PATH` saves the window.
+        scene.render = [&] {
+            draw();
+            window.Swap();
+            window.WaitEvents(0);
+        };
+        HeadlessDriver driver(game, recorder, opts.step);
+        driver.screenshot = [&](const std::string& path) {
+            draw();
+            int w, h;
+            window.FramebufferSize(w, h);
+            return fw::SavePng(path, renderer.ReadPixels(w, h));
+        };
+        std::ifstream in(opts.script);
+        if (!in) return Fail("cannot read " + opts.script);
+        return driver.Run(in, std::cout);
+    }
+
+    scene.CreateObject("Interim Play")->AddComponent<InterimPlay>();
+    double last = window.Now();
+    while (!window.ShouldClose()) {
+        const bool busy = scene.Busy();
+        // Asleep while nothing moves: a slow tick keeps timers (the hint) on time.
+        window.WaitEvents(busy || dirty ? 0 : 0.1);
+        const double now = window.Now();
+        scene.Frame(std::min(now - last, 0.1));
+        last = now;
+        if (busy || dirty || scene.Busy()) {
+            draw();
+            window.Swap();
+            dirty = false;
+        }
+    }
+    return 0;
+}

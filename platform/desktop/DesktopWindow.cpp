@@ -1,0 +1,89 @@
+#include "platform/desktop/DesktopWindow.h"
+
+#include <GLFW/glfw3.h>
+
+#include "platform/gles2/Renderer.h"
+
+namespace fw {
+
+namespace {
+std::string lastGlfwError;
+void OnError(int, const char* text) { lastGlfwError = text ? text : "unknown"; }
+}  // namespace
+
+DesktopWindow::~DesktopWindow() {
+    if (window_) glfwDestroyWindow(window_);
+    glfwTerminate();
+}
+
+bool DesktopWindow::Open(const std::string& title, int width, int height, bool visible, std::string* error) {
+    glfwSetErrorCallback(OnError);
+    if (!glfwInit()) {
+        if (error) *error = "no display: " + lastGlfwError;
+        return false;
+    }
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    window_ = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    if (!window_) {
+        if (error) *error = "no OpenGL ES 2 window: " + lastGlfwError;
+        return false;
+    }
+    glfwSetWindowUserPointer(window_, this);
+    glfwMakeContextCurrent(window_);
+    glfwSwapInterval(1);
+    glfwSetMouseButtonCallback(window_, OnMouse);
+    glfwSetKeyCallback(window_, OnKey);
+    glfwSetFramebufferSizeCallback(window_, OnResize);
+    glfwSetWindowRefreshCallback(window_, OnRefresh);
+    glfwSetWindowSizeLimits(window_, 180, 320, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    return true;
+}
+
+bool DesktopWindow::ShouldClose() const { return glfwWindowShouldClose(window_); }
+void DesktopWindow::RequestClose() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
+
+void DesktopWindow::WaitEvents(double timeout) {
+    if (timeout <= 0) glfwPollEvents();
+    else glfwWaitEventsTimeout(timeout);
+}
+
+void DesktopWindow::Swap() { glfwSwapBuffers(window_); }
+void DesktopWindow::FramebufferSize(int& w, int& h) const { glfwGetFramebufferSize(window_, &w, &h); }
+double DesktopWindow::Now() const { return glfwGetTime(); }
+
+void DesktopWindow::OnMouse(GLFWwindow* w, int button, int action, int) {
+    auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
+    if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS || !self->onTap) return;
+    double cx, cy;
+    glfwGetCursorPos(w, &cx, &cy);
+    int ww, wh, fw, fh;
+    glfwGetWindowSize(w, &ww, &wh);
+    glfwGetFramebufferSize(w, &fw, &fh);
+    if (ww <= 0 || wh <= 0) return;
+    // Window coordinates to framebuffer pixels (high-DPI), then into the letterboxed canvas.
+    const double px = cx * fw / ww, py = (wh - cy) * fh / wh;
+    int vx, vy, vw, vh;
+    Renderer::Viewport(fw, fh, vx, vy, vw, vh);
+    const float x = static_cast<float>((px - vx) / vw * Renderer::kCanvasWidth - Renderer::kCanvasWidth / 2);
+    const float y = static_cast<float>((py - vy) / vh * Renderer::kCanvasHeight - Renderer::kCanvasHeight / 2);
+    self->onTap({x, y, 0});
+}
+
+void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
+    auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS && self->onBack) self->onBack();
+}
+
+void DesktopWindow::OnResize(GLFWwindow* w, int, int) {
+    auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
+    if (self->onDamage) self->onDamage();
+}
+
+void DesktopWindow::OnRefresh(GLFWwindow* w) { OnResize(w, 0, 0); }
+
+}  // namespace fw

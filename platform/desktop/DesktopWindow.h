@@ -1,0 +1,38 @@
+// The desktop window: GLFW with an OpenGL ES 2 context, mouse clicks as taps in canvas
+// units, Escape as the back key, and a loop that sleeps while nothing moves.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/core/Math.h"
+
+struct GLFWwindow;
+
+namespace fw {
+
+class DesktopWindow {
+public:
+    ~DesktopWindow();
+    // False with a message when no window or GL context can be had.
+    bool Open(const std::string& title, int width, int height, bool visible, std::string* error);
+    bool ShouldClose() const;
+    void RequestClose();
+    // Waits for input up to `timeout` seconds (0: just polls).
+    void WaitEvents(double timeout);
+    void Swap();
+    void FramebufferSize(int& w, int& h) const;
+    double Now() const;  // seconds, for frame timing only
+
+    std::function<void(Vec3 canvasPoint)> onTap;
+    std::function<void()> onBack;
+    std::function<void()> onDamage;  // resized or exposed: draw again
+
+private:
+    static void OnMouse(GLFWwindow* w, int button, int action, int mods);
+    static void OnKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+    static void OnResize(GLFWwindow* w, int width, int height);
+    static void OnRefresh(GLFWwindow* w);
+    GLFWwindow* window_ = nullptr;
+};
+
+}  // namespace fw

@@ -1,0 +1,139 @@
+#include "platform/gles2/BakedFont.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace fw {
+namespace {
+
+float Number(const nlohmann::json& obj, const char* key, const std::string& where) {
+    auto it = obj.find(key);
+    if (it == obj.end() || !it->is_number() || !std::isfinite(it->get<double>()))
+        throw std::runtime_error(where + ": needs a number \"" + key + "\"");
+    return it->get<float>();
+}
+
+char32_t CodePoint(std::string_view text, const std::string& where) {
+    uint32_t cp = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), cp);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || cp > 0x10FFFF)
+        throw std::runtime_error(where + ": \"" + std::string(text) + "\" is no decimal code point");
+    return static_cast<char32_t>(cp);
+}
+
+}  // namespace
+
+bool BakedFont::Load(const std::string& jsonText, std::string* error) {
+    try {
+        const nlohmann::json j = nlohmann::json::parse(jsonText);
+        if (!j.is_object()) throw std::runtime_error("font: not a JSON object");
+        BakedFont f;
+        f.size = Number(j, "size", "font");
+        f.lineHeight = Number(j, "lineHeight", "font");
+        f.ascent = Number(j, "ascent", "font");
+        f.descent = Number(j, "descent", "font");
+        f.width = static_cast<int>(Number(j, "width", "font"));
+        f.height = static_cast<int>(Number(j, "height", "font"));
+        if (f.size <= 0 || f.width <= 0 || f.height <= 0)
+            throw std::runtime_error("font: size, width and height must be positive");
+        if (!j.contains("sdf") || !j["sdf"].is_object()) throw std::runtime_error("font: needs an object \"sdf\"");
+        f.sdf = {Number(j["sdf"], "padding", "font sdf"), Number(j["sdf"], "onedge", "font sdf"),
+                 Number(j["sdf"], "scale", "font sdf")};
+        if (f.sdf.scale <= 0) throw std::runtime_error("font sdf: scale must be positive");
+
+        if (!j.contains("glyphs") || !j["glyphs"].is_object()) throw std::runtime_error("font: needs an object \"glyphs\"");
+        for (auto& [key, g] : j["glyphs"].items()) {
+            const std::string where = "font glyph " + key;
+            if (!g.is_object()) throw std::runtime_error(where + ": not an object");
+            const Glyph glyph{Number(g, "x", where),    Number(g, "y", where),    Number(g, "w", where),
+                              Number(g, "h", where),    Number(g, "xoff", where), Number(g, "yoff", where),
+                              Number(g, "advance", where)};
+            // A box outside the texture would sample its neighbours or beyond.
+            if (glyph.x < 0 || glyph.y < 0 || glyph.w < 0 || glyph.h < 0 || glyph.x + glyph.w > f.width ||
+                glyph.y + glyph.h > f.height)
+                throw std::runtime_error(where + ": box lies outside the texture");
+            f.glyphs_[CodePoint(key, where)] = glyph;
+        }
+        if (j.contains("kerning")) {
+            if (!j["kerning"].is_object()) throw std::runtime_error("font: \"kerning\" must be an object");
+            for (auto& [key, adj] : j["kerning"].items()) {
+                const std::string where = "font kerning " + key;
+                const size_t comma = key.find(',');
+                if (comma == std::string::npos) throw std::runtime_error(where + ": needs \"first,second\"");
+                if (!adj.is_number()) throw std::runtime_error(where + ": not a number");
+                const std::string_view k(key);
+                f.kerning_[PairKey(CodePoint(k.substr(0, comma), where), CodePoint(k.substr(comma + 1), where))] =
+                    adj.get<float>();
+            }
+        }
+        *this = std::move(f);
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+const BakedFont::Glyph* BakedFont::Find(char32_t cp) const {
+    auto it = glyphs_.find(cp);
+    return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+float BakedFont::Kerning(char32_t a, char32_t b) const {
+    if (kerning_.empty()) return 0;
+    auto it = kerning_.find(PairKey(a, b));
+    return it == kerning_.end() ? 0.f : it->second;
+}
+
+std::u32string BakedFont::DecodeUtf8(const std::string& text) {
+    std::u32string out;
+    out.reserve(text.size());
+    const size_t n = text.size();
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (size_t i = 0; i < n;) {
+        const unsigned char b0 = byte(i);
+        if (b0 < 0x80) {
+            out.push_back(b0);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        // The second byte's range also rules out overlong forms, surrogates and > U+10FFFF.
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b0 >= 0xC2 && b0 <= 0xDF) len = 2, cp = b0 & 0x1F;
+        else if (b0 >= 0xE0 && b0 <= 0xEF) len = 3, cp = b0 & 0x0F, lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+        else if (b0 >= 0xF0 && b0 <= 0xF4) len = 4, cp = b0 & 0x07, lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+        size_t used = 1;
+        bool ok = len > 0;
+        for (int k = 1; ok && k < len; ++k) {
+            const size_t at = i + static_cast<size_t>(k);
+            const unsigned char b = at < n ? byte(at) : 0;
+            const bool in = at < n && (k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF));
+            if (!in) ok = false;
+            else cp = (cp << 6) | (b & 0x3F), ++used;
+        }
+        out.push_back(ok ? cp : U'\uFFFD');
+        i += used;
+    }
+    return out;
+}
+
+float BakedFont::MeasureWidth(const std::u32string& line, float pixelSize) const {
+    if (size <= 0) return 0;
+    float w = 0;
+    char32_t prev = 0;
+    for (char32_t cp : line) {
+        if (prev) w += Kerning(prev, cp);
+        prev = cp;
+        if (const Glyph* g = Find(cp)) w += g->advance;
+    }
+    return w * pixelSize / size;
+}
+
+}  // namespace fw

@@ -1,0 +1,39 @@
+#include "platform/gles2/Image.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace fw {
+
+bool LoadPng(const std::string& path, int channels, Image& out, std::string* error) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, channels);
+    if (!data) {
+        if (error) *error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot read");
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.channels = channels ? channels : n;
+    out.pixels.assign(data, data + static_cast<size_t>(w) * h * out.channels);
+    stbi_image_free(data);
+    return true;
+}
+
+bool SavePng(const std::string& path, const Image& image) {
+    return stbi_write_png(path.c_str(), image.width, image.height, image.channels, image.pixels.data(),
+                          image.width * image.channels) != 0;
+}
+
+}  // namespace fw
