@@ -31,7 +31,7 @@ public:
     int width = 0, height = 0;
     Sdf sdf;
 
-    // Bad bytes become U+FFFD, one for each maximal ill-formed piece, as text editors do.
+    // Bad bytes become U+FFFD, one for each maximal ill-formed piece (Unicode's advice).
     static std::u32string DecodeUtf8(const std::string& text);
 
     // Pen advance of one line at pixelSize, kerning included; characters the font lacks
