@@ -1,4 +1,5 @@
 // Building a level's board: restore a saved board block by block, or generate a new one.
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -55,9 +56,66 @@ void CubeManager::RestoreBoard(const std::vector<CubeData>& records) {
     }
 }
 
+// One pick, weighted by the counts still to place (which add up to 100 - placed).
+int CubeManager::PickColour() {
+    GameManager* gm = GameManager::Instance();
+    const int k = static_cast<int>(AllCubeList.size());
+    const int random = Rand().Range(1, 100 - k + 1);
+    int color = 0, temp = 0;
+    for (int i = 0; i < 5; ++i) {
+        temp += gm->cubeColorList[i];
+        if (temp >= random) {
+            color = i;
+            break;
+        }
+    }
+    return color + 1;
+}
+
+// A redraw keeps whatever it gets; there is never a second one.
+int CubeManager::RedrawWithProbability(int picked, float p) {
+    return Rand().Range(0.f, 1.f) <= p ? PickColour() : picked;
+}
+
+float CubeManager::RedrawProbability(int c, int left, int below) const {
+    const auto& tendency = GameManager::Instance()->cubeColorRandomList;
+    const float tL = tendency[left - 1], tB = tendency[below - 1];
+    const float V = std::fabs(tL), U = std::fabs(tB);
+    const bool eqL = c == left, eqB = c == below;
+    const bool objectsL = (tL < 0 && eqL) || (tL > 0 && !eqL);
+    const bool objectsB = (tB < 0 && eqB) || (tB > 0 && !eqB);
+    if (objectsL && objectsB) return U + V - U * V;  // either of two independent tests
+    // The single objections that count; any other combination lets the pick stand.
+    if (objectsL && tB < 0 && !eqB) return V;
+    if (objectsB && tL < 0 && !eqL) return U;
+    return 0;
+}
+
 void CubeManager::GenerateBoard() {
-    for (int index = 1; index <= 100; ++index) {
-        const int color = Rand().Range(1, 6);
+    GameManager* gm = GameManager::Instance();
+    auto place = [&](int index, int color) {
         if (Cube* c = Cube::Create(index, color, -1, -1)) AddToBoard(c);
+        --gm->cubeColorList[color - 1];
+    };
+    place(1, Rand().Range(1, 6));  // the first colour is uniform, not weighted
+    for (int index = 2; index <= 100; ++index) {
+        int c = PickColour();
+        const int column = (index - 1) % 10;
+        const auto& tendency = gm->cubeColorRandomList;
+        if (index <= 10) {
+            const int left = AllCubeList[index - 2]->color;
+            const float t = tendency[c - 1];  // the picked colour's own tendency
+            if (c == left && t < 0) c = RedrawWithProbability(c, -t);
+            else if (c != left && t > 0) c = RedrawWithProbability(c, t);
+        } else if (column == 0) {
+            const int below = AllCubeList[index - 11]->color;
+            const float t = tendency[below - 1];
+            if (c == below && t < 0) c = RedrawWithProbability(c, -t);
+            else if (c != below && t > 0) c = RedrawWithProbability(c, t);
+        } else {
+            const float p = RedrawProbability(c, AllCubeList[index - 2]->color, AllCubeList[index - 11]->color);
+            if (p != 0) c = RedrawWithProbability(c, p);
+        }
+        place(index, c);
     }
 }

@@ -64,4 +64,10 @@ private:
     void EmptyLists();
     void RestoreBoard(const std::vector<CubeData>& records);
     void GenerateBoard();
+    int PickColour();
+    int RedrawWithProbability(int picked, float p);
+
+public:
+    // The chance that a pick of colour c is drawn again next to blocks of colours left and below.
+    float RedrawProbability(int c, int left, int below) const;
 };

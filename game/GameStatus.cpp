@@ -4,6 +4,7 @@
 
 #include "game/GameManager.h"
 #include "support/MyDebug.h"
+#include "support/Tools.h"
 
 void GameStatus::AddScore(int score) {
     currentScore += score;
@@ -24,4 +25,40 @@ void GameStatus::UseDiamond(int diamond) {
     GameData& data = GameManager::Instance()->gameData;
     data.diamond -= diamond;  // callers test the balance first
     UpdateDiamondEvent.Raise(data.diamond);
+}
+
+void GameStatus::NewGame() {
+    GameManager* gm = GameManager::Instance();
+    if (!GameManager::newGame) {
+        currentLevel = gm->gameData.lastLevel;
+        currentScore = gm->gameData.lastScore;
+        targetScore = Tools::CalcTargetScoreByLevel(gm->gameData.lastLevel);
+        if (currentScore >= targetScore) gm->GameCompleted();
+    } else {
+        currentLevel = gm->testLevel != 0 ? gm->testLevel : 1;
+        targetScore = 1000;  // also for a test level
+        currentScore = 0;
+    }
+    StartGame();
+}
+
+void GameStatus::NextLevel() {
+    ++currentLevel;
+    targetScore = Tools::CalcTargetScoreByLevel(currentLevel);
+    if (currentScore >= targetScore) GameManager::Instance()->GameCompleted();
+    StartGame();
+}
+
+void GameStatus::Reborn() {
+    currentScore = originalScore;
+    targetScore = Tools::CalcTargetScoreByLevel(currentLevel);
+    StartGame();
+}
+
+void GameStatus::StartGame() {
+    GameManager::isGaming = true;
+    currentGrade = ((currentLevel - 1) % correctionRateLevel) / 5;
+    if (!GameManager::Instance()->testData) CalcCubeDistribution();
+    gameOverReward = 3800;
+    originalScore = currentScore;
 }

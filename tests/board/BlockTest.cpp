@@ -11,6 +11,8 @@ using BlockTest = GameFixture;
 
 TEST_F(BlockTest, GeneratedBoardFillsRowByRowFromTheBottomLeft) {
     GameManager::newGame = true;
+    gm()->cubeColorList = {20, 20, 20, 20, 20};
+    gm()->cubeColorRandomList = {0, 0, 0, 0, 0};
     gm()->StartSequence(cm()->InitCubeList());
     Advance(0.25);
     ASSERT_EQ(cm()->AllCubeList.size(), 100u);  // all exist right after the first wait
