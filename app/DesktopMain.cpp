@@ -1,7 +1,9 @@
 #include "app/DesktopMain.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -17,6 +19,9 @@
 #include "platform/headless/RecordingAudio.h"
 
 namespace {
+
+// Taken before main: bench/measure.sh reads the start-up time from the first frame's trace.
+const auto kProcessStart = std::chrono::steady_clock::now();
 
 bool ReadFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -92,6 +97,7 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
 
     scene.CreateObject("Interim Play")->AddComponent<InterimPlay>();
     double last = window.Now();
+    bool traceFirstFrame = std::getenv("CUBEFALL_TRACE_FIRST_FRAME") != nullptr;
     while (!window.ShouldClose()) {
         const bool busy = scene.Busy();
         // Asleep while nothing moves: a slow tick keeps timers (the hint) on time.
@@ -103,6 +109,11 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
             draw();
             window.Swap();
             dirty = false;
+            if (traceFirstFrame) {
+                traceFirstFrame = false;
+                std::fprintf(stderr, "first-frame %.6f\n",
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count());
+            }
         }
     }
     return 0;
