@@ -11,6 +11,7 @@
 #include "app/InterimPlay.h"
 #include <iostream>
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/OpenALAudio.h"
 #include "platform/gles2/BakedFont.h"
 #include "platform/gles2/DrawList.h"
 #include "platform/gles2/Image.h"
@@ -58,8 +59,16 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     std::unique_ptr<fw::Settings> settings;
     if (!gameOptions.dataDir.empty()) settings = std::make_unique<fw::FileSettings>(gameOptions.dataDir + "/settings.json");
     else settings = std::make_unique<fw::FileSettings>(fw::FileSettings::DefaultFolder() + "/settings.json");
-    auto audio = std::make_unique<fw::RecordingAudio>();  // silent until the sound backend arrives
-    fw::RecordingAudio& recorder = *audio;
+    // A scripted run records what it plays, for the driver's state; play itself sounds.
+    std::unique_ptr<fw::AudioDevice> audio;
+    fw::RecordingAudio* recorder = nullptr;
+    if (!opts.script.empty()) {
+        auto rec = std::make_unique<fw::RecordingAudio>();
+        recorder = rec.get();
+        audio = std::move(rec);
+    } else {
+        audio = std::make_unique<fw::OpenALAudio>(gen);
+    }
     GameScene game(gameOptions, std::move(settings), std::move(audio));
     fw::Scene& scene = game.scene();
 
@@ -83,7 +92,7 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
             window.Swap();
             window.WaitEvents(0);
         };
-        HeadlessDriver driver(game, recorder, opts.step);
+        HeadlessDriver driver(game, *recorder, opts.step);
         driver.screenshot = [&](const std::string& path) {
             draw();
             int w, h;

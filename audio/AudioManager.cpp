@@ -1,7 +1,10 @@
 #include "audio/AudioManager.h"
 
+#include <algorithm>
+
 #include "game/GameManager.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Template.h"
 #include "support/MyDebug.h"
 
 const char* AudioTypeName(Audio_Type_Enum kind) {
@@ -66,11 +69,58 @@ std::shared_ptr<fw::AudioClip> AudioManager::Clip(Audio_Type_Enum kind) {
     return clip;
 }
 
+std::string AudioManager::ClipName(const fw::AudioClip& clip) {
+    const size_t slash = clip.path.rfind('/');
+    return slash == std::string::npos ? clip.path : clip.path.substr(slash + 1);
+}
+
 void AudioManager::PlayAudio(Audio_Type_Enum kind) {
     if (!GameManager::Instance()->gameData.sound) return;
-    if (auto clip = Clip(kind)) scene().audio->Play(*clip, 1, false, false);
+    if (auto clip = Clip(kind)) StartSequence(PlayAudioAndDestroy(clip));
+}
+
+// Every effect gets a source of its own, so effects overlap freely.
+fw::Sequence AudioManager::PlayAudioAndDestroy(std::shared_ptr<fw::AudioClip> clip) {
+    fw::SceneObject* obj = scene().CreateObject(ClipName(*clip));
+    fw::Ref<fw::SceneObject> keep = obj->ref();
+    auto* source = obj->AddComponent<fw::AudioSource>();
+    source->SetVolume(1);
+    source->loop = false;
+    source->clip = clip;
+    source->Play();
+    audios.push_back(source);
+    co_await fw::Wait(clip->length);
+    audios.erase(std::remove(audios.begin(), audios.end(), source), audios.end());
+    if (fw::SceneObject* o = keep.get()) scene().Destroy(o);
 }
 
 void AudioManager::PlayBGM(Audio_Type_Enum kind) {
-    if (auto clip = Clip(kind)) scene().audio->Play(*clip, 1, true, !GameManager::Instance()->gameData.music);
+    if (auto clip = Clip(kind)) PlayBGMAndDestroy(clip);
+}
+
+void AudioManager::PlayBGMAndDestroy(std::shared_ptr<fw::AudioClip> clip) {
+    fw::SceneObject* obj = scene().CreateObject(ClipName(*clip));
+    auto* source = obj->AddComponent<fw::AudioSource>();
+    source->SetVolume(1);
+    source->loop = true;
+    source->clip = clip;
+    source->SetMute(!GameManager::Instance()->gameData.music);
+    source->Play();
+    bgm = source->ref<fw::AudioSource>();
+}
+
+void AudioManager::UpdateBGMVolume() {
+    // Muted music keeps playing, so switching it back on resumes where it has got to.
+    if (fw::AudioSource* music = bgm.get()) music->SetMute(!GameManager::Instance()->gameData.music);
+}
+
+void AudioManager::UpdateAudiosVolume() {
+    if (GameManager::Instance()->gameData.sound) return;
+    for (fw::AudioSource* source : audios) source->SetVolume(0);
+}
+
+void AudioManager::OnDestroy() {
+    // A sequence still running would remove its source from a list that is going away.
+    audios.clear();
+    scene().resources().UnloadUnused();
 }

@@ -1,0 +1,42 @@
+// Desktop sound through OpenAL: clips are WAV files under a folder ("Audios/bgm" ->
+// ROOT/Audios/bgm.wav). Without an audio device (as under Xvfb) it plays nothing and
+// everything else goes on: clips still load, so their lengths and the game's timing stay.
+#pragma once
+#include <map>
+#include <string>
+
+#include "platform/core/Audio.h"
+
+namespace fw {
+
+class OpenALAudio : public AudioDevice {
+public:
+    explicit OpenALAudio(std::string root);
+    ~OpenALAudio() override;
+    bool hasDevice() const { return context_ != nullptr; }
+
+    std::shared_ptr<AudioClip> Load(const std::string& path) override;
+    int Play(const AudioClip& clip, float volume, bool loop, bool muted) override;
+    void SetVolume(int voice, float volume) override;
+    void SetMuted(int voice, bool muted) override;
+    void Stop(int voice) override;
+
+    // 16-bit PCM, mono or stereo; false when the bytes are no such WAV.
+    static bool ParseWav(const std::string& bytes, int& channels, int& rate, std::string& samples);
+
+private:
+    struct Voice {
+        unsigned source;
+        float volume;
+        bool muted;
+    };
+    void Reap();
+    std::string root_;
+    void* device_ = nullptr;
+    void* context_ = nullptr;
+    std::map<std::string, unsigned> buffers_;
+    std::map<int, Voice> voices_;
+    int next_ = 1;
+};
+
+}  // namespace fw
