@@ -106,11 +106,15 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
 
     scene.CreateObject("Interim Play")->AddComponent<InterimPlay>();
     double last = window.Now();
+    // Frames while something moves come at most this often, also where the swap does not
+    // wait for the display (Xvfb, some drivers); a vsync'd swap keeps its own pace.
+    constexpr double kMinFrameGap = 1.0 / 60 - 0.001;
+    double lastDrawn = last - kMinFrameGap;
     bool traceFirstFrame = std::getenv("CUBEFALL_TRACE_FIRST_FRAME") != nullptr;
     while (!window.ShouldClose()) {
         const bool busy = scene.Busy();
         // Asleep while nothing moves: a slow tick keeps timers (the hint) on time.
-        window.WaitEvents(busy || dirty ? 0 : 0.1);
+        window.WaitEvents(busy || dirty ? std::max(0.0, lastDrawn + kMinFrameGap - window.Now()) : 0.1);
         const double now = window.Now();
         scene.Frame(std::min(now - last, 0.1));
         last = now;
@@ -118,6 +122,7 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
             draw();
             window.Swap();
             dirty = false;
+            lastDrawn = now;
             if (traceFirstFrame) {
                 traceFirstFrame = false;
                 std::fprintf(stderr, "first-frame %.6f\n",

@@ -62,7 +62,7 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
         const std::string name = "Effect_CubeExplosion" + std::to_string(c);
         ui->AddTemplate(name, s.resources().LoadTemplate("Pools/" + name, s.sprites()));
     }
-    for (const char* name : {"Effect_CubeLight", "Effect_Star", "Effect_Lightning", "BonusPopUp"})
+    for (const char* name : {"Effect_CubeLight", "Effect_Star", "Effect_Lightning", "Effect_AddScore", "Effect_Firework", "BonusPopUp"})
         ui->AddTemplate(name, s.resources().LoadTemplate(std::string("Pools/") + name, s.sprites()));
 
     fw::SceneObject* controller = s.CreateObject("GameManager");

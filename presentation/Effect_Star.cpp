@@ -15,9 +15,9 @@ void Effect_Star::Configure(const nlohmann::json& j, fw::TemplateContext& ctx) {
     fw::Fields f(j, ctx, "Effect_Star");
     tp = dynamic_cast<fw::TweenPosition*>(ctx.Tween("", f.String("tp", "tp")));
     cube = f.NodeRef("cube")->GetComponent<fw::Sprite>();
-    ps = f.NodeRef("ps");
+    ps = f.NodeRef("ps")->GetComponent<fw::ParticleSystem>();
     cubeTp = dynamic_cast<fw::TweenPosition*>(ctx.Tween(f.String("cube"), f.String("cubeTp", "cubeTp")));
-    if (!tp || !cube || !cubeTp) ctx.Fail("Effect_Star needs tp, cube and cubeTp");
+    if (!tp || !cube || !cubeTp || !ps) ctx.Fail("Effect_Star needs tp, cube, cubeTp and a particle system");
     f.Done();
 }
 
@@ -27,8 +27,7 @@ void Effect_Star::Build(int color, int index) {
     tp->ResetToBeginning();
     tp->PlayForward();
     cube->spriteName = "cube_star" + std::to_string(color);
-    if (GameManager* gm = GameManager::Instance())
-        if (auto* w = ps->GetComponent<fw::Widget>()) w->color = gm->cubeManager->cubeColorValueList[color - 1];
+    if (GameManager* gm = GameManager::Instance()) ps->startColor = gm->cubeManager->cubeColorValueList[color - 1];
     cubeTp->ResetToBeginning();
     cubeTp->to = {static_cast<float>(Rand().Range(-200, 200)), static_cast<float>(Rand().Range(0, 200)), 0};
     cubeTp->PlayForward();

@@ -1,5 +1,6 @@
 // The star that flies from a destroyed block to the score and delivers the block's points.
 #pragma once
+#include "platform/core/ParticleSystem.h"
 #include "platform/core/Tween.h"
 #include "platform/core/Widgets.h"
 
@@ -7,7 +8,7 @@ class Effect_Star : public fw::Component {
 public:
     fw::TweenPosition* tp = nullptr;
     fw::Sprite* cube = nullptr;
-    fw::SceneObject* ps = nullptr;  // the trail; its tint follows the block colour
+    fw::ParticleSystem* ps = nullptr;  // the trail; its start colour follows the block colour
     fw::TweenPosition* cubeTp = nullptr;
     int score = 0;
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/ParticleSystem.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SpriteCatalog.h"
 #include "platform/core/Tween.h"
@@ -36,6 +37,7 @@ void RegisterPlatform() {
     ComponentRegistry::Register<TweenRotation>("TweenRotation");
     ComponentRegistry::Register<TweenColor>("TweenColor");
     ComponentRegistry::Register<PlayOnEnable>("PlayOnEnable");
+    ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/ParticleSystem.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SpriteCatalog.h"
 #include "platform/core/Widgets.h"
@@ -117,6 +118,16 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
                     const AtlasRect* uv = atlas_.Find(s->spriteName);
                     if (!uv || s->width <= 0 || s->height <= 0) continue;
                     emit.Quad(BatchKind::Sprite, m, -s->width / 2, -s->height / 2, s->width / 2, s->height / 2, *uv, s->color, alpha);
+                } else if (auto* ps = dynamic_cast<const ParticleSystem*>(comp.get())) {
+                    // Particles live in canvas space, left behind where they were emitted.
+                    const AtlasRect* uv = atlas_.Find(ps->sprite);
+                    if (!uv || ps->lifetime <= 0) continue;
+                    for (const ParticleSystem::Particle& p : ps->particles()) {
+                        const float t = p.age / ps->lifetime;
+                        const float half = Lerp(ps->startSize, ps->endSize, t) / 2;
+                        const Affine at{1, 0, 0, 1, p.position.x, p.position.y};
+                        emit.Quad(BatchKind::Sprite, at, -half, -half, half, half, *uv, ps->startColor, parentAlpha * (1 - t));
+                    }
                 } else if (auto* sl = dynamic_cast<const SymbolLabel*>(comp.get())) {
                     struct G {
                         const AtlasRect* uv;
