@@ -31,6 +31,7 @@ void RegisterPlatform() {
     ComponentRegistry::Register<Label>("Label");
     ComponentRegistry::Register<SymbolLabel>("SymbolLabel");
     ComponentRegistry::Register<Button>("Button");
+    ComponentRegistry::Register<Grid>("Grid");
     ComponentRegistry::Register<TweenPosition>("TweenPosition");
     ComponentRegistry::Register<TweenScale>("TweenScale");
     ComponentRegistry::Register<TweenAlpha>("TweenAlpha");
@@ -199,9 +200,10 @@ void TemplateContext::CheckSprite(const std::string& sprite) const {
 // --- bound properties
 
 bool BoundProperty::ParseKind(const std::string& name, Kind& out) {
-    static const std::map<std::string, Kind> kinds = {{"text", Kind::Text},   {"sprite", Kind::Sprite},
-                                                      {"color", Kind::Color}, {"active", Kind::Active},
-                                                      {"alpha", Kind::Alpha}};
+    static const std::map<std::string, Kind> kinds = {{"text", Kind::Text},         {"sprite", Kind::Sprite},
+                                                      {"color", Kind::Color},       {"active", Kind::Active},
+                                                      {"alpha", Kind::Alpha},       {"position", Kind::Position},
+                                                      {"reposition", Kind::Reposition}};
     auto it = kinds.find(name);
     if (it == kinds.end()) return false;
     out = it->second;
@@ -224,7 +226,35 @@ void BoundProperty::Set(const std::string& value) {
             break;
         case Kind::Active: n->SetActive(value == "true" || value == "1"); break;
         case Kind::Alpha: n->alpha = std::stof(value); break;
+        case Kind::Reposition: Set(value == "true" || value == "1"); break;
+        case Kind::Position: {
+            Vec3 p;
+            if (std::sscanf(value.c_str(), "%f,%f,%f", &p.x, &p.y, &p.z) >= 2) Set(p);
+            break;
+        }
     }
+}
+
+void BoundProperty::Set(bool on) {
+    SceneObject* n = node_.get();
+    if (!n) return;
+    if (kind_ == Kind::Active) n->SetActive(on);
+    else if (kind_ == Kind::Reposition)
+        if (auto* g = n->GetComponent<Grid>()) g->repositionNow = on;
+}
+
+void BoundProperty::Set(const Color& c) {
+    if (SceneObject* n = node_.get(); n && kind_ == Kind::Color)
+        if (auto* w = n->GetComponent<Widget>()) w->color = c;
+}
+
+void BoundProperty::Set(const Vec3& p) {
+    if (SceneObject* n = node_.get(); n && kind_ == Kind::Position) n->localPosition = p;
+}
+
+Vec3 BoundProperty::position() const {
+    SceneObject* n = node_.get();
+    return n ? n->localPosition : Vec3{};
 }
 
 std::string BoundProperty::Get() const {
@@ -248,6 +278,15 @@ std::string BoundProperty::Get() const {
         }
         case Kind::Active: return n->ActiveSelf() ? "true" : "false";
         case Kind::Alpha: return std::to_string(n->alpha);
+        case Kind::Position: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%g,%g,%g", n->localPosition.x, n->localPosition.y, n->localPosition.z);
+            return buf;
+        }
+        case Kind::Reposition: {
+            auto* g = n->GetComponent<Grid>();
+            return g && g->repositionNow ? "true" : "false";
+        }
     }
     return {};
 }
@@ -351,13 +390,13 @@ struct TemplateBuild {
         // on an ancestor outside the template; a tap looks them up and logs a missing one.
         if (t.json().contains("keys")) {
             const json& keys = t.json()["keys"];
-            if (!keys.is_object()) throw TemplateError(t.file() + ": keys must be an object");
-            KeyedList* list = nullptr;
+            // An object for unique keys, or an array of {"key", "node", "property"} in authored order.
+            if (!keys.is_object() && !keys.is_array()) throw TemplateError(t.file() + ": keys must be an object or a list");
             auto kl = std::make_shared<KeyedList>();
             root->Attach(kl, false);
             pending.push_back({kl, nullptr});
-            list = kl.get();
-            for (auto& [key, spec] : keys.items()) {
+            KeyedList* list = kl.get();
+            auto add = [&](const std::string& key, const json& spec) {
                 TemplateContext ctx(t.file(), root.get(), root.get(), sprites);
                 if (!spec.is_object() || !spec.contains("node") || !spec.contains("property") ||
                     !spec["node"].is_string() || !spec["property"].is_string())
@@ -371,9 +410,19 @@ struct TemplateBuild {
                 const bool text = n->GetComponent<Label>() || n->GetComponent<SymbolLabel>();
                 if ((kind == BoundProperty::Kind::Text && !text) ||
                     (kind == BoundProperty::Kind::Sprite && !n->GetComponent<Sprite>()) ||
-                    (kind == BoundProperty::Kind::Color && !n->GetComponent<Widget>()))
+                    (kind == BoundProperty::Kind::Color && !n->GetComponent<Widget>()) ||
+                    (kind == BoundProperty::Kind::Reposition && !n->GetComponent<Grid>()))
                     at.Fail("key \"" + key + "\": the node has no \"" + prop + "\"");
-                list->entries[key] = BoundProperty(n->ref(), kind);
+                list->entries.push_back({key, BoundProperty(n->ref(), kind)});
+            };
+            if (keys.is_object()) {
+                for (auto& [key, spec] : keys.items()) add(key, spec);
+            } else {
+                for (auto& spec : keys) {
+                    if (!spec.is_object() || !spec.contains("key") || !spec["key"].is_string())
+                        throw TemplateError(t.file() + ": every entry of keys needs a key");
+                    add(spec["key"].get<std::string>(), spec);
+                }
             }
         }
         if (parent) root->SetParent(parent);

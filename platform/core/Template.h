@@ -39,14 +39,21 @@ public:
     static bool Has(const std::string& type);
 };
 
-// One property of one widget that a keyed list can set: text, sprite, color, active, alpha.
+// One property of one widget that a keyed list can set: text, sprite, color, active, alpha,
+// position, or a grid's re-layout flag.
 class BoundProperty {
 public:
-    enum class Kind { Text, Sprite, Color, Active, Alpha };
+    enum class Kind { Text, Sprite, Color, Active, Alpha, Position, Reposition };
     BoundProperty() = default;
     BoundProperty(Ref<SceneObject> node, Kind kind) : node_(std::move(node)), kind_(kind) {}
     void Set(const std::string& value);   // colours as "#rrggbb[aa]", active as "true"/"false"
     std::string Get() const;
+    // Typed writes; each applies to the kinds it makes sense for and leaves the others alone.
+    void Set(const char* value) { Set(std::string(value)); }  // not the bool overload
+    void Set(bool on);           // Active, Reposition
+    void Set(const Color& c);    // Color
+    void Set(const Vec3& p);     // Position: the node's local position
+    Vec3 position() const;
     SceneObject* node() const { return node_.get(); }
     Kind kind() const { return kind_; }
     static bool ParseKind(const std::string& name, Kind& out);
@@ -57,12 +64,14 @@ private:
 };
 
 // The keyed list of an instantiated template, on its root object.
+// Entries keep their authored order; a key given twice finds the first.
 class KeyedList : public Component {
 public:
-    std::map<std::string, BoundProperty> entries;
+    std::vector<std::pair<std::string, BoundProperty>> entries;
     BoundProperty* Find(const std::string& key) {
-        auto it = entries.find(key);
-        return it == entries.end() ? nullptr : &it->second;
+        for (auto& [k, v] : entries)
+            if (k == key) return &v;
+        return nullptr;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/core/Widgets.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -58,6 +59,48 @@ void Label::Configure(const nlohmann::json& j, TemplateContext& ctx) {
 std::vector<std::string> SymbolLabel::Glyphs() const {
     if (!gameObject() || !gameObject()->InScene()) return {};
     return scene().sprites().SplitGlyphs(text);
+}
+
+float SymbolLabel::Width() const {
+    if (!gameObject() || !gameObject()->InScene()) return 0;
+    const SpriteCatalog& sprites = scene().sprites();
+    float total = 0;
+    int n = 0;
+    for (const std::string& g : sprites.SplitGlyphs(text)) {
+        auto it = sprites.glyphs().find(g);
+        if (it == sprites.glyphs().end()) continue;
+        const SpriteInfo* info = sprites.Get(it->second);
+        if (!info) continue;
+        total += glyphHeight > 0 ? info->width * glyphHeight / info->height : info->width;
+        ++n;
+    }
+    return n ? total + spacing * static_cast<float>(n - 1) : 0;
+}
+
+void Grid::Reposition() {
+    repositionNow = false;
+    std::vector<SceneObject*> shown;
+    for (auto& ch : gameObject()->children())
+        if (ch->ActiveSelf()) shown.push_back(ch.get());
+    const int n = static_cast<int>(shown.size());
+    if (n == 0) return;
+    const int cols = columns > 0 ? std::min(columns, n) : n;
+    const int rows = (n + cols - 1) / cols;
+    for (int i = 0; i < n; ++i) {
+        const int r = i / cols, c = i % cols;
+        const int inRow = r == rows - 1 ? n - r * cols : cols;
+        shown[i]->localPosition.x = (static_cast<float>(c) - (inRow - 1) / 2.f) * cellWidth;
+        shown[i]->localPosition.y = ((rows - 1) / 2.f - static_cast<float>(r)) * cellHeight;
+    }
+}
+
+void Grid::Configure(const nlohmann::json& j, TemplateContext& ctx) {
+    Fields f(j, ctx, "Grid");
+    const Vec3 cell = f.Vector("cell", {cellWidth, cellHeight, 0});
+    cellWidth = cell.x;
+    cellHeight = cell.y;
+    columns = f.Int("columns", columns);
+    f.Done();
 }
 
 void SymbolLabel::Configure(const nlohmann::json& j, TemplateContext& ctx) {

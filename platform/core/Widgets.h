@@ -41,7 +41,25 @@ public:
     float glyphHeight = 0;  // 0: each glyph at its natural size
     Align align = Align::Center;
     std::vector<std::string> Glyphs() const;
+    // The drawn width in canvas units before the object's scale, as the renderer lays it out.
+    float Width() const;
     void Configure(const nlohmann::json& fields, TemplateContext& ctx) override;
+};
+
+// Lays its active children out in rows of `columns` (0: one row), centred on itself, when
+// told to (`repositionNow`) and once at start.
+class Grid : public Component {
+public:
+    float cellWidth = 100, cellHeight = 100;
+    int columns = 0;
+    bool repositionNow = true;
+    void Reposition();
+    void Configure(const nlohmann::json& fields, TemplateContext& ctx) override;
+
+protected:
+    void Update() override {
+        if (repositionNow) Reposition();
+    }
 };
 
 class Button : public Component {
