@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/HeadlessDriver.h"
 #include "app/InterimPlay.h"
@@ -36,25 +40,49 @@ int Fail(const std::string& what) {
     return 1;
 }
 
+// The renderer's generated tables and images; `error` set when the atlas cannot be had.
+struct Art {
+    fw::AtlasTable atlas;
+    fw::Image atlasImage, fontImage;
+    fw::BakedFont font;
+    bool haveFont = false;
+    std::string error, fontError;
+};
+
+Art LoadArt(const std::string& gen) {
+    Art art;
+    std::string json;
+    if (!ReadFile(gen + "/atlas.json", json) || !art.atlas.Load(json, &art.error)) {
+        art.error = "atlas table: " + gen + "/atlas.json " + art.error;
+        return art;
+    }
+    if (!fw::LoadPng(gen + "/atlas.png", 4, art.atlasImage, &art.error)) return art;
+    art.haveFont = ReadFile(gen + "/font.json", json) && art.font.Load(json, &art.fontError) &&
+                   fw::LoadPng(gen + "/font.png", 1, art.fontImage, &art.fontError);
+    return art;
+}
+
 }  // namespace
 
 int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
+    const std::string gen = CUBEFALL_GENERATED_DIR;
+    // The PNGs decode while the window and its GL context open: each takes about as long.
+    auto loading = std::async(std::launch::async, LoadArt, gen);
     fw::DesktopWindow window;
     std::string err;
     if (!window.Open("Cubefall", 450, 800, opts.visible, &err)) return Fail(err);
 
-    const std::string gen = CUBEFALL_GENERATED_DIR;
-    std::string atlasJson, fontJson;
-    fw::Image atlasImage, fontImage;
-    fw::AtlasTable atlas;
-    fw::BakedFont font;
-    if (!ReadFile(gen + "/atlas.json", atlasJson) || !atlas.Load(atlasJson, &err)) return Fail("atlas table: " + gen + "/atlas.json " + err);
-    if (!fw::LoadPng(gen + "/atlas.png", 4, atlasImage, &err)) return Fail(err);
-    const bool haveFont = ReadFile(gen + "/font.json", fontJson) && font.Load(fontJson, &err) &&
-                          fw::LoadPng(gen + "/font.png", 1, fontImage, &err);
-    if (!haveFont) std::fprintf(stderr, "cubefall: no text font (%s); labels stay empty\n", err.c_str());
+    Art art = loading.get();
+    if (!art.error.empty()) return Fail(art.error);
+    const bool haveFont = art.haveFont;
+    if (!haveFont) std::fprintf(stderr, "cubefall: no text font (%s); labels stay empty\n", art.fontError.c_str());
+    const fw::AtlasTable& atlas = art.atlas;
+    const fw::BakedFont& font = art.font;
     fw::Renderer renderer;
-    if (!renderer.Init(atlasImage, fontImage, &err)) return Fail(err);
+    if (!renderer.Init(art.atlasImage, art.fontImage, &err)) return Fail(err);
+    // The GL driver keeps its own copy of the textures.
+    art.atlasImage = {};
+    art.fontImage = {};
 
     std::unique_ptr<fw::Settings> settings;
     if (!gameOptions.dataDir.empty()) settings = std::make_unique<fw::FileSettings>(gameOptions.dataDir + "/settings.json");
@@ -110,7 +138,7 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     // wait for the display (Xvfb, some drivers); a vsync'd swap keeps its own pace.
     constexpr double kMinFrameGap = 1.0 / 60 - 0.001;
     double lastDrawn = last - kMinFrameGap;
-    bool traceFirstFrame = std::getenv("CUBEFALL_TRACE_FIRST_FRAME") != nullptr;
+    bool firstFrame = true;
     while (!window.ShouldClose()) {
         const bool busy = scene.Busy();
         // Asleep while nothing moves: a slow tick keeps timers (the hint) on time.
@@ -123,10 +151,15 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
             window.Swap();
             dirty = false;
             lastDrawn = now;
-            if (traceFirstFrame) {
-                traceFirstFrame = false;
-                std::fprintf(stderr, "first-frame %.6f\n",
-                             std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count());
+            if (firstFrame) {
+                firstFrame = false;
+                if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME"))
+                    std::fprintf(stderr, "first-frame %.6f\n",
+                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count());
+#ifdef __GLIBC__
+                // Start-up's freed buffers (decoded images, clip files) go back to the system.
+                malloc_trim(0);
+#endif
             }
         }
     }
