@@ -1,4 +1,6 @@
 // The one persisted player record; the other parts change it in place, the save points store it.
+// SaveManager stores the fields in this order: a new field goes at the end, with a new record
+// version in SaveManager.cpp so that older records still load (the new field keeps its default).
 #pragma once
 #include <vector>
 
@@ -9,10 +11,12 @@ struct GameData {
     int item1Count = 0;
     int item2Count = 0;
     int item3Count = 0;
-    int lastLevel = 0;
+    int lastLevel = 0;  // 0: nothing to continue
     int lastScore = 0;
-    std::vector<CubeData> lastData;
+    std::vector<CubeData> lastData;  // the board to continue, in board order; empty: a new board
     int highScore = 0;
     bool sound = true;
     bool music = true;
+
+    bool operator==(const GameData&) const = default;
 };
