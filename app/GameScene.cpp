@@ -3,12 +3,14 @@
 #include <random>
 #include <stdexcept>
 
+#include "ads/AdManager.h"
 #include "board/Cube.h"
 #include "game/GameManager.h"
 #include "platform/core/Pool.h"
 #include "platform/core/SpriteCatalog.h"
 #include "platform/core/Template.h"
 #include "platform/core/Widgets.h"
+#include "platform/headless/RecordingHost.h"
 #include "presentation/AutoRelase.h"
 #include "presentation/BonusPopup.h"
 #include "presentation/Effect_CubeLight.h"
@@ -27,14 +29,18 @@ void RegisterGameComponents() {
 }
 
 GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> settings,
-                     std::unique_ptr<fw::AudioDevice> audio)
-    : settings_(std::move(settings)), audio_(std::move(audio)) {
+                     std::unique_ptr<fw::AudioDevice> audio, std::unique_ptr<fw::HostBridge> host)
+    : settings_(std::move(settings)), audio_(std::move(audio)),
+      host_(host ? std::move(host) : std::make_unique<fw::RecordingHost>()) {
     RegisterGameComponents();
     GameManager::ResetClassState();
     scene_ = std::make_unique<fw::Scene>();
     fw::Scene& s = *scene_;
     s.settings = settings_.get();
     s.audio = audio_.get();
+    s.host = host_.get();
+    host_->scene = &s;
+    host_->receiver = AdManager::kObjectName;
     s.random().Seed(options.seeded ? options.seed : std::random_device{}());
     s.resources().SetRoot(options.assetsDir.empty() ? CUBEFALL_ASSETS_DIR : options.assetsDir);
 
@@ -69,11 +75,13 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     game_ = controller->AddComponent<GameManager>();
     game_->clearData = options.clearData;
     game_->testLevel = options.testLevel;
+    s.CreateObject(AdManager::kObjectName)->AddComponent<AdManager>();
     s.Boot();
 }
 
 void GameScene::Shutdown() {
     scene_.reset();
+    if (host_) host_->scene = nullptr;
     game_ = nullptr;
 }
 

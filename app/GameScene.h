@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Audio.h"
+#include "platform/core/HostBridge.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 
@@ -25,20 +26,23 @@ void RegisterGameComponents();
 
 class GameScene {
 public:
-    // Takes the backends: settings and audio live as long as the scene.
+    // Takes the backends: settings, audio and host live as long as the scene. Without a
+    // host the calls to it are recorded (fw::RecordingHost).
     GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> settings,
-              std::unique_ptr<fw::AudioDevice> audio);
+              std::unique_ptr<fw::AudioDevice> audio, std::unique_ptr<fw::HostBridge> host = nullptr);
     ~GameScene();
     fw::Scene& scene() { return *scene_; }
     GameManager* game() const { return game_; }
     fw::AudioDevice* audio() const { return audio_.get(); }
     fw::Settings* settings() const { return settings_.get(); }
+    fw::HostBridge* host() const { return host_.get(); }
     // Ends the run as the program's end does: every object is destroyed with its hooks.
     void Shutdown();
 
 private:
     std::unique_ptr<fw::Settings> settings_;
     std::unique_ptr<fw::AudioDevice> audio_;
+    std::unique_ptr<fw::HostBridge> host_;
     std::unique_ptr<fw::Scene> scene_;
     GameManager* game_ = nullptr;
 };

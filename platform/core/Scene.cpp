@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/DrawOrder.h"
 #include "platform/core/Log.h"
@@ -397,6 +398,7 @@ void Scene::Frame(double dt) {
     deltaTime_ = static_cast<float>(dt * timeScale);
     time_ += dt * timeScale;
     unscaledTime_ += dt;
+    backKeyDown_ = std::exchange(backKeyQueued_, false);
     RunStarts();
     RunUpdates();
     RunSequences();
@@ -404,6 +406,7 @@ void Scene::Frame(double dt) {
     RunHostReports();
     RunTaps();
     RunDestroys();
+    backKeyDown_ = false;
     if (render) render();
 }
 

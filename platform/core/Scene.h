@@ -20,6 +20,7 @@ class Pool;
 class Resources;
 class Settings;
 class AudioDevice;
+class HostBridge;
 class SpriteCatalog;
 
 class Scene {
@@ -62,6 +63,9 @@ public:
     void QueueTap(Ref<SceneObject> target);       // a finger on this object's button
     void QueueTapAt(Vec3 worldPoint);             // hit-tested in the tap phase
     void QueueHostReport(std::function<void()> report);
+    // The back key: down during the next frame, up again at that frame's end.
+    void QueueBackKey() { backKeyQueued_ = true; }
+    bool BackKeyDown() const { return backKeyDown_; }
     // The topmost active button under the point (drawn last, see DrawOrder.h), or null.
     class Button* HitTest(Vec3 worldPoint) const;
 
@@ -71,6 +75,7 @@ public:
     SpriteCatalog& sprites() { return *sprites_; }
     Settings* settings = nullptr;
     AudioDevice* audio = nullptr;
+    HostBridge* host = nullptr;
 
     Pool* CreatePool(const std::string& name, SceneObject* layer);
     Pool* GetPool(const std::string& name) const;
@@ -132,6 +137,8 @@ private:
     float deltaTime_ = 0;
     uint64_t frame_ = 0;
     bool inFrame_ = false;
+    bool backKeyQueued_ = false;
+    bool backKeyDown_ = false;
     Scene* previous_ = nullptr;
 };
 
