@@ -12,14 +12,15 @@
 #endif
 
 #include "app/HeadlessDriver.h"
-#include "app/InterimPlay.h"
 #include <iostream>
+#include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/OpenALAudio.h"
 #include "platform/gles2/BakedFont.h"
 #include "platform/gles2/DrawList.h"
 #include "platform/gles2/Image.h"
 #include "platform/gles2/Renderer.h"
+#include "platform/core/Widgets.h"
 #include "platform/headless/FileSettings.h"
 #include "platform/headless/RecordingAudio.h"
 
@@ -97,7 +98,13 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     } else {
         audio = std::make_unique<fw::OpenALAudio>(gen);
     }
-    GameScene game(gameOptions, std::move(settings), std::move(audio));
+    // The desktop host: adverts are logged, a reward video is a short overlay, quitting closes.
+    std::unique_ptr<fw::HostBridge> host;
+    if (opts.script.empty()) {
+        fw::DesktopHost::RegisterComponents();
+        host = std::make_unique<fw::DesktopHost>([&window] { window.RequestClose(); });
+    }
+    GameScene game(gameOptions, std::move(settings), std::move(audio), std::move(host));
     fw::Scene& scene = game.scene();
 
     fw::DrawListBuilder builder(atlas, haveFont ? &font : nullptr);
@@ -109,8 +116,30 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
         renderer.Draw(list, w, h);
     };
     bool dirty = true;
-    window.onTap = [&](fw::Vec3 p) { scene.QueueTapAt(p); };
-    window.onBack = [&] { window.RequestClose(); };
+    // Screen buttons (those with a pressed picture) act when released over them, as phones do;
+    // blocks act at once, so play feels quick.
+    fw::Ref<fw::SceneObject> held;
+    window.onPress = [&](fw::Vec3 p) {
+        fw::Button* b = scene.HitTest(p);
+        auto* sprite = b ? b->gameObject()->GetComponent<fw::Sprite>() : nullptr;
+        if (b && sprite && atlas.Find(sprite->spriteName + "_down")) {
+            b->pressed = true;
+            held = b->gameObject()->ref();
+            dirty = true;
+        } else {
+            scene.QueueTapAt(p);
+        }
+    };
+    window.onRelease = [&](fw::Vec3 p) {
+        fw::SceneObject* o = held.get();
+        held.reset();
+        auto* b = o ? o->GetComponent<fw::Button>() : nullptr;
+        if (!b) return;
+        b->pressed = false;
+        dirty = true;
+        if (b->Contains(p)) scene.QueueTap(o->ref());
+    };
+    window.onBack = [&] { scene.QueueBackKey(); };  // the back key asks the host to quit
     window.onDamage = [&] { dirty = true; };
 
     if (!opts.script.empty()) {
@@ -132,7 +161,6 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
         return driver.Run(in, std::cout);
     }
 
-    scene.CreateObject("Interim Play")->AddComponent<InterimPlay>();
     double last = window.Now();
     // Frames while something moves come at most this often, also where the swap does not
     // wait for the display (Xvfb, some drivers); a vsync'd swap keeps its own pace.

@@ -16,6 +16,13 @@
 #include "presentation/Effect_CubeLight.h"
 #include "presentation/Effect_Lightning.h"
 #include "presentation/Effect_Star.h"
+#include "presentation/MainGameUIManager.h"
+#include "screens/AdPopup.h"
+#include "screens/GameOverPopup.h"
+#include "screens/GiftPopup.h"
+#include "screens/MainMenuUIManager.h"
+#include "screens/PausePopup.h"
+#include "screens/WinPopup.h"
 #include "support/ShowFPS.h"
 
 void RegisterGameComponents() {
@@ -26,6 +33,13 @@ void RegisterGameComponents() {
     fw::ComponentRegistry::Register<Effect_Lightning>("Effect_Lightning");
     fw::ComponentRegistry::Register<BonusPopup>("BonusPopup");
     fw::ComponentRegistry::Register<ShowFPS>("ShowFPS");
+    fw::ComponentRegistry::Register<MainMenuUIManager>("MainMenuUIManager");
+    fw::ComponentRegistry::Register<MainGameUIManager>("MainGameUIManager");
+    fw::ComponentRegistry::Register<GameOverPopup>("GameOverPopup");
+    fw::ComponentRegistry::Register<PausePopup>("PausePopup");
+    fw::ComponentRegistry::Register<GiftPopup>("GiftPopup");
+    fw::ComponentRegistry::Register<AdPopup>("AdPopup");
+    fw::ComponentRegistry::Register<WinPopup>("WinPopup");
 }
 
 GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> settings,
@@ -68,15 +82,21 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
         const std::string name = "Effect_CubeExplosion" + std::to_string(c);
         ui->AddTemplate(name, s.resources().LoadTemplate("Pools/" + name, s.sprites()));
     }
-    for (const char* name : {"Effect_CubeLight", "Effect_Star", "Effect_Lightning", "Effect_AddScore", "Effect_Firework", "BonusPopUp"})
+    for (const char* name : {"Effect_CubeLight", "Effect_Star", "Effect_Lightning", "Effect_AddScore", "Effect_Firework", "BonusPopUp", "WinPopup"})
         ui->AddTemplate(name, s.resources().LoadTemplate(std::string("Pools/") + name, s.sprites()));
 
     fw::SceneObject* controller = s.CreateObject("GameManager");
     game_ = controller->AddComponent<GameManager>();
     game_->clearData = options.clearData;
     game_->testLevel = options.testLevel;
+    game_->testData = options.testData;
+    if (options.testData) {
+        game_->cubeColorList = options.testColors;
+        game_->cubeColorRandomList.fill(options.testTendency);
+    }
     s.CreateObject(AdManager::kObjectName)->AddComponent<AdManager>();
     s.Boot();
+    if (options.channel != 0) host_->Report("GetChannel", std::to_string(options.channel));
 }
 
 void GameScene::Shutdown() {

@@ -1,6 +1,7 @@
 // Assembles the game's scene (camera, "UI Root" with the board and effect layers, the two
 // pools with their templates, the game controller) on the backends it is given.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,11 @@ struct GameOptions {
     std::string assetsDir;      // empty: the source tree's assets
     bool clearData = false;
     int testLevel = 0;
+    int channel = 0;            // not 0: the host announces this distribution channel at start
+    // Test boards: when set, levels take these colour counts and tendencies as they stand.
+    bool testData = false;
+    std::array<int, 5> testColors{20, 20, 20, 20, 20};
+    float testTendency = 0;
 };
 
 // Registers every game component under its type name for the templates.

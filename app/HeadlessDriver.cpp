@@ -9,6 +9,12 @@
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
+#include "platform/core/HostBridge.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Template.h"
+#include "platform/core/Widgets.h"
+#include "platform/headless/RecordingHost.h"
+#include "screens/UIManagerBase.h"
 #include "support/MyDebug.h"
 
 using nlohmann::json;
@@ -126,6 +132,48 @@ json HeadlessDriver::Tap(int row, int column) {
     return Error("no block at row " + std::to_string(row) + " column " + std::to_string(column));
 }
 
+fw::SceneObject* HeadlessDriver::Screen(const std::string& name) const {
+    fw::SceneObject* found = nullptr;
+    for (fw::SceneObject* layer : {GameManager::UIRoot.get(), game_.game()->uiSpawnPool ? game_.game()->uiSpawnPool->layer() : nullptr}) {
+        if (!layer) continue;
+        for (auto& ch : layer->children())
+            if (ch->name == name && ch->ActiveInHierarchy() && !ch->IsDestroyed()) found = ch.get();
+    }
+    return found;
+}
+
+static void FindButtons(fw::SceneObject* o, const std::string& handler, std::vector<fw::Button*>& out) {
+    if (!o->ActiveSelf()) return;
+    for (fw::Button* b : o->GetComponents<fw::Button>())
+        if (b->handler == handler && b->IsActiveAndEnabled()) out.push_back(b);
+    for (auto& ch : o->children()) FindButtons(ch.get(), handler, out);
+}
+
+json HeadlessDriver::Press(const std::vector<std::string>& words) {
+    if (words.size() < 3 || words.size() > 4) return Error("usage: press OBJECT HANDLER [ARG]");
+    fw::SceneObject* screen = Screen(words[1]);
+    if (!screen) return Error("no open screen " + words[1]);
+    std::vector<fw::Button*> buttons;
+    FindButtons(screen, words[2], buttons);
+    for (fw::Button* b : buttons) {
+        if (words.size() == 4 && b->arg != words[3]) continue;
+        // Like a finger: the press lands in the next frame's tap phase.
+        game_.scene().QueueTap(b->gameObject()->ref());
+        return {{"ok", true}};
+    }
+    return Error("no shown button " + words[2] + (words.size() == 4 ? " " + words[3] : "") + " in " + words[1]);
+}
+
+json HeadlessDriver::Text(const std::string& object, const std::string& key) {
+    fw::SceneObject* screen = Screen(object);
+    if (!screen) return Error("no open screen " + object);
+    auto* keys = screen->GetComponent<fw::KeyedList>();
+    fw::BoundProperty* p = keys ? keys->Find(key) : nullptr;
+    if (!p) return Error("Dont contain this key : " + key);
+    fw::SceneObject* n = p->node();
+    return {{"ok", true}, {"text", p->Get()}, {"shown", n && n->ActiveInHierarchy()}};
+}
+
 json HeadlessDriver::State() {
     GameManager* gm = game_.game();
     CubeManager* cm = gm->cubeManager;
@@ -162,11 +210,29 @@ json HeadlessDriver::State() {
           {"isUsingItem2", GameManager::isUsingItem2},
           {"firstOpen", GameManager::firstOpen},
           {"giftPopupIsOpen", GameManager::giftPopupIsOpen}}},
+        {"giftPopupTimer", GameManager::giftPopupTimer},
+        {"items", {gm->gameData.item1Count, gm->gameData.item2Count, gm->gameData.item3Count}},
+        {"highScore", gm->gameData.highScore},
+        {"sound", gm->gameData.sound},
+        {"music", gm->gameData.music},
         {"hint", hint},
         {"sounds", sounds},
         {"log", log_},
     };
     log_.clear();
+    json screens = json::array();
+    for (fw::SceneObject* layer : {GameManager::UIRoot.get(), gm->uiSpawnPool ? gm->uiSpawnPool->layer() : nullptr}) {
+        if (!layer) continue;
+        for (auto& ch : layer->children())
+            if (ch->ActiveInHierarchy() && !ch->IsDestroyed() && ch->GetComponent<UIManagerBase>() &&
+                ch->name != "BonusPopUp")
+                screens.push_back(ch->name);
+    }
+    state["screens"] = screens;
+    json calls = json::array();
+    if (auto* rec = dynamic_cast<fw::RecordingHost*>(game_.scene().host))
+        for (const std::string& c : rec->Take()) calls.push_back(c);
+    state["host"] = calls;
     return state;
 }
 
@@ -202,6 +268,28 @@ json HeadlessDriver::Handle(const std::string& line) {
         if (cmd == "state") {
             if (!argc(0)) return Error("usage: state");
             return State();
+        }
+        if (cmd == "press") return Press(words);
+        if (cmd == "key") {
+            if (!argc(1) || words[1] != "back") return Error("usage: key back");
+            game_.scene().QueueBackKey();
+            return {{"ok", true}};
+        }
+        if (cmd == "report") {
+            if (words.size() < 2 || words.size() > 3) return Error("usage: report OPERATION [TEXT]");
+            if (!game_.scene().host) return Error("no host");
+            game_.scene().host->Report(words[1], words.size() == 3 ? words[2] : "");
+            return {{"ok", true}};
+        }
+        if (cmd == "text") {
+            if (!argc(2)) return Error("usage: text OBJECT KEY");
+            return Text(words[1], words[2]);
+        }
+        if (cmd == "save") {
+            if (!argc(0)) return Error("usage: save");
+            fw::Settings* st = game_.scene().settings;
+            if (!st || !st->HasKey("savedata")) return {{"ok", true}, {"savedata", nullptr}};
+            return {{"ok", true}, {"savedata", st->GetString("savedata", "")}};
         }
         if (cmd == "screenshot") {
             if (!argc(1)) return Error("usage: screenshot PATH");

@@ -31,6 +31,10 @@ private:
     nlohmann::json Board(const std::string& picture);
     nlohmann::json Tap(int row, int column);
     nlohmann::json State();
+    nlohmann::json Press(const std::vector<std::string>& words);
+    nlohmann::json Text(const std::string& object, const std::string& key);
+    // The open screen object of that name under "UI Root" (the newest one), or null.
+    fw::SceneObject* Screen(const std::string& name) const;
 
     GameScene& game_;
     fw::RecordingAudio& audio_;

@@ -13,7 +13,8 @@
 
 static void Usage() {
     std::fprintf(stderr,
-                 "usage: cubefall [--headless] [--seed N] [--data DIR] [--step SECONDS] [--script FILE [--hidden]]\n"
+                 "usage: cubefall [--headless] [--seed N] [--data DIR] [--step SECONDS] [--channel N] [--clear-data]\n"
+                 "                [--test-level N] [--test-colors R,Y,G,B,P] [--test-tendency T] [--script FILE [--hidden]]\n"
                  "  --headless  read driver commands on standard input, answer JSON lines\n"
                  "  --script    open the window and replay driver commands from FILE (screenshot PATH saves it)\n");
 }
@@ -36,6 +37,29 @@ int main(int argc, char** argv) {
         try {
             if (a == "--headless") {
                 headless = true;
+            } else if (a == "--channel") {
+                options.channel = std::stoi(value("--channel"));
+            } else if (a == "--clear-data") {
+                options.clearData = true;
+            } else if (a == "--test-level") {
+                options.testLevel = std::stoi(value("--test-level"));
+            } else if (a == "--test-colors") {
+                // Five counts adding up to 100, e.g. 20,20,20,20,20.
+                const std::string v = value("--test-colors");
+                int sum = 0;
+                size_t at = 0;
+                for (int k = 0; k < 5; ++k) {
+                    const size_t comma = v.find(',', at);
+                    if ((k < 4) == (comma == std::string::npos)) throw std::invalid_argument("counts");
+                    options.testColors[k] = std::stoi(v.substr(at, comma - at));
+                    if (options.testColors[k] < 1) throw std::invalid_argument("counts");
+                    sum += options.testColors[k];
+                    at = comma + 1;
+                }
+                if (sum != 100) throw std::invalid_argument("counts");
+                options.testData = true;
+            } else if (a == "--test-tendency") {
+                options.testTendency = std::stof(value("--test-tendency"));
             } else if (a == "--script") {
                 desktop.script = value("--script");
             } else if (a == "--hidden") {

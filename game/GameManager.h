@@ -1,5 +1,6 @@
 // The game's central controller: the shared managers, the class-wide flags through which
-// board, items and screens coordinate, and the life of a level. Owns the components it adds.
+// board, items and screens coordinate, and the life of a level from start to settlement.
+// Owns the components it adds; screens and popups own themselves and are held weakly.
 #pragma once
 #include <array>
 
@@ -14,6 +15,7 @@ class CubeManager;
 class GameOverPopup;
 class GameStatus;
 class MainGameUIManager;
+class SaveManager;
 
 class GameManager : public SingletonComponent<GameManager> {
 public:
@@ -23,6 +25,7 @@ public:
     int testLevel = 0;
 
     static inline fw::Ref<fw::SceneObject> UIRoot;
+    SaveManager* saveManager = nullptr;
     AudioManager* audioManager = nullptr;
     GameData gameData;
     GameStatus* gameStatus = nullptr;
@@ -49,20 +52,39 @@ public:
     std::array<int, 5> cubeColorList{};
     std::array<float, 5> cubeColorRandomList{};
 
+    GameManager();
     // The flags' values at program start; a new scene in the same process starts from them.
     static void ResetClassState();
 
+    void StartGame(bool _newGame);
     void GameCompleted();
     void GameOver();
     void Settle();
+    void GameFailed();
+    void NextLevel();
+    void Reborn();
+    void Restart();
+    void BackToMenu();
+    void Save();
+    void SaveLevelData();
+    void SaveNextLevelData();
+    void SaveHighestLevelData();
     void Shake(float time, float _shakeFactor);
 
     AudioManager* GetAudioManager() const { return audioManager; }
+    GameData& GetGameData() { return gameData; }
     GameStatus* GetGameStatus() const { return gameStatus; }
     CubeManager* GetCubeManager() const { return cubeManager; }
     fw::Pool* GetCubeSpawnPool() const { return cubeSpawnPool; }
     fw::Pool* GetUISpawnPool() const { return uiSpawnPool; }
+    MainGameUIManager* GetMainGameUIManager() const;
+    GameOverPopup* GetGameOverPopup() const;
 
 protected:
     void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void GiftTimer();
 };

@@ -35,14 +35,11 @@ void BonusPopup::ShowBonusPopup(bool bomb, const std::vector<Cube*>& list) {
 
 void BonusPopup::Build() {
     const int n = static_cast<int>(list.size());
-    auto* keys = gameObject()->GetComponent<fw::KeyedList>();
-    if (fw::BoundProperty* bg = keys ? keys->Find("bg") : nullptr) {
-        bg->Set(BannerFor(n));
-        if (auto* sprite = bg->node()->GetComponent<fw::Sprite>()) sprite->MakePixelPerfect();
-    }
+    fw::BoundProperty& bg = (*this)["bg"];
+    bg.Set(BannerFor(n));
+    if (auto* sprite = bg.node()->GetComponent<fw::Sprite>()) sprite->MakePixelPerfect();  // the banners differ in size
     const int points = bomb ? Tools::CalcBombTotalScore(list) : Tools::CalcTotalScore(list);
-    if (fw::BoundProperty* score = keys ? keys->Find("score") : nullptr)
-        score->Set(std::to_string(n) + "连消 +" + std::to_string(points) + "分");
+    (*this)["score"].Set(std::to_string(n) + "连消 +" + std::to_string(points) + "分");
     for (fw::Tweener* t : {static_cast<fw::Tweener*>(labelTp), static_cast<fw::Tweener*>(labelTs),
                            static_cast<fw::Tweener*>(labelTa), static_cast<fw::Tweener*>(popupTa),
                            static_cast<fw::Tweener*>(popupTp)}) {

@@ -4,10 +4,11 @@
 
 #include "platform/core/Tween.h"
 #include "platform/core/Template.h"
+#include "screens/UIManagerBase.h"
 
 class Cube;
 
-class BonusPopup : public fw::Component {
+class BonusPopup : public UIManagerBase {
 public:
     fw::TweenPosition* labelTp = nullptr;
     fw::TweenScale* labelTs = nullptr;

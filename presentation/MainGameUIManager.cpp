@@ -1,5 +1,115 @@
 #include "presentation/MainGameUIManager.h"
 
+#include "audio/AudioManager.h"
+#include "game/GameManager.h"
+#include "game/GameStatus.h"
+#include "platform/core/Pool.h"
+#include "screens/GiftPopup.h"
+#include "screens/PathTools.h"
+#include "screens/PausePopup.h"
+#include "support/Tools.h"
+
+MainGameUIManager::MainGameUIManager() {
+    RegisterHandler("Pause", [this](const std::string&) { Pause(); });
+    RegisterHandler("OpenGift", [this](const std::string&) { OpenGift(); });
+}
+
+void MainGameUIManager::Configure(const nlohmann::json& j, fw::TemplateContext& ctx) {
+    fw::Fields f(j, ctx, "MainGameUIManager");
+    targetTS = dynamic_cast<fw::TweenScale*>(ctx.Tween(f.String("targetNode"), "targetTS"));
+    scoreTS = dynamic_cast<fw::TweenScale*>(ctx.Tween(f.String("scoreNode"), "scoreTS"));
+    if (!targetTS || !scoreTS) ctx.Fail("MainGameUIManager needs the scale tweens targetTS and scoreTS");
+    const nlohmann::json& items = f.Raw("items");
+    if (!items.is_array() || items.size() != 3) ctx.Fail("MainGameUIManager.items lists the three item buttons");
+    for (int i = 0; i < 3; ++i) {
+        const std::string node = items[i].get<std::string>();
+        itemsTP[i] = dynamic_cast<fw::TweenPosition*>(ctx.Tween(node, "itemTP"));
+        itemsTS[i] = dynamic_cast<fw::TweenScale*>(ctx.Tween(node, "itemTS"));
+        if (!itemsTP[i] || !itemsTS[i]) ctx.Fail("item button " + node + " needs itemTP and itemTS");
+    }
+    f.Done();
+}
+
+MainGameUIManager* MainGameUIManager::ShowMainGameUI() {
+    auto* ui = Instantiate<MainGameUIManager>(
+        PathTools::GetPathByGamePrefabType(GameUI_Prefab_Type_Enum::Game_Prefab_Type_MainGameUI), "MainGamePanel");
+    if (!ui) return nullptr;
+    ui->Init();
+    return ui;
+}
+
+void MainGameUIManager::Init() {
+    InitUI();
+    scoreToken_ = GameStatus::UpdateScoreEvent.Subscribe([this](int s) { UpdateScore(s); });
+    diamondToken_ = GameStatus::UpdateDiamondEvent.Subscribe([this](int d) { UpdateDiamond(d); });
+    UIManagerBase::Init();
+}
+
+void MainGameUIManager::OnDestroy() {
+    // The events are class-wide: a closed screen must not hear them any more.
+    if (scoreToken_) GameStatus::UpdateScoreEvent.Unsubscribe(scoreToken_);
+    if (diamondToken_) GameStatus::UpdateDiamondEvent.Unsubscribe(diamondToken_);
+    scoreToken_ = diamondToken_ = 0;
+}
+
+void MainGameUIManager::InitUI() {
+    GameManager* gm = GameManager::Instance();
+    const GameStatus* st = gm->gameStatus;
+    (*this)["target"].Set(Tools::ParseTargetScoreNumberToBitmap(st->targetScore));
+    (*this)["level"].Set(Tools::ParseLevelNumberToBitmap(st->currentLevel));
+    UpdateScore(st->currentScore);
+    UpdateDiamond(gm->gameData.diamond);
+    UpdateItemCount();
+    targetTS->PlayForward();
+}
+
+void MainGameUIManager::UpdateScore(int score) { (*this)["score"].Set(Tools::ParseScoreNumberToBitmap(score)); }
+void MainGameUIManager::UpdateDiamond(int diamond) { (*this)["diamond"].Set(Tools::ParseDiamondNumberToBitmap(diamond)); }
+
+void MainGameUIManager::UpdateUI() {
+    const GameStatus* st = GameManager::Instance()->gameStatus;
+    (*this)["target"].Set(Tools::ParseTargetScoreNumberToBitmap(st->targetScore));
+    (*this)["level"].Set(Tools::ParseLevelNumberToBitmap(st->currentLevel));
+    (*this)["score"].Set(Tools::ParseScoreNumberToBitmap(st->currentScore));
+    targetTS->ResetToBeginning();
+    targetTS->PlayForward();
+}
+
+void MainGameUIManager::ScoreScale() {
+    scoreTS->ResetToBeginning();
+    scoreTS->PlayForward();
+    if (fw::SceneObject* fx = GameManager::Instance()->uiSpawnPool->Spawn("Effect_AddScore"))
+        fx->localPosition = scoreTS->gameObject()->localPosition + fw::Vec3{0, 560, 0};
+}
+
+void MainGameUIManager::Pause() {
+    GameManager::Instance()->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    PausePopup::ShowPausePopup();
+}
+
+void MainGameUIManager::OpenGift() {
+    fw::Ref<MainGameUIManager> self = ref<MainGameUIManager>();
+    GiftPopup::ShowGiftPopup(3, [self] {
+        GameManager* gm = GameManager::Instance();
+        gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
+        gm->gameStatus->ReceiveDiamond(200);
+        gm->gameData.item1Count += 10;
+        gm->gameData.item3Count += 10;
+        if (MainGameUIManager* ui = self.get()) ui->UpdateItemCount();
+    });
+}
+
+void MainGameUIManager::UpdateItemCount() {
+    const GameData& data = GameManager::Instance()->gameData;
+    const int counts[3] = {data.item1Count, data.item2Count, data.item3Count};
+    for (int n = 1; n <= 3; ++n) {
+        const std::string i = std::to_string(n);
+        const int stock = counts[n - 1];
+        SetShown("item" + i + "count", stock > 0);
+        (*this)["item" + i + "num"].Set("x" + std::to_string(stock));
+        SetShown("item" + i + "price", stock <= 0);
+    }
+}
+
 void MainGameUIManager::SwitchItem1Popup(bool, Cube*) {}
 void MainGameUIManager::SwitchItem2Popup(bool, Cube*) {}
-void MainGameUIManager::ScoreScale() {}

@@ -1,14 +1,42 @@
-// The in-game screen. Its layout comes with the HUD; the board already hands it item taps.
+// The in-game screen: level, target, score and diamonds above the board, the item buttons,
+// pause and gift. Its item side (arming, selection, payment) lives with the items.
 #pragma once
-#include "platform/core/Object.h"
+#include <array>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/Tween.h"
+#include "screens/UIManagerBase.h"
 
 class Cube;
 
-class MainGameUIManager : public fw::Component {
+class MainGameUIManager : public UIManagerBase {
 public:
-    // A block tapped while the bomb (1) or the colour switch (2) waits for its target.
+    fw::TweenScale* targetTS = nullptr;
+    fw::TweenScale* scoreTS = nullptr;
+    std::vector<int> colors{1, 2, 3, 4, 5};
+    std::array<fw::TweenPosition*, 3> itemsTP{};
+    std::array<fw::TweenScale*, 3> itemsTS{};
+
+    MainGameUIManager();
+    static MainGameUIManager* ShowMainGameUI();
+    void UpdateUI();
+    void ScoreScale();
+    void Pause();
+    void OpenGift();
+    void UpdateItemCount();
+    // Item taps and buttons; the items give them their rules.
     void SwitchItem1Popup(bool state, Cube* cube);
     void SwitchItem2Popup(bool state, Cube* cube);
-    // The score display pulses when a star arrives.
-    void ScoreScale();
+    void Configure(const nlohmann::json& fields, fw::TemplateContext& ctx) override;
+
+protected:
+    void Init() override;
+    void OnDestroy() override;
+
+private:
+    void InitUI();
+    void UpdateScore(int score);
+    void UpdateDiamond(int diamond);
+    fw::Event<int>::Token scoreToken_ = 0, diamondToken_ = 0;
 };

@@ -1,9 +1,157 @@
 #include "screens/GameOverPopup.h"
 
+#include "audio/AudioManager.h"
+#include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
+#include "platform/core/Widgets.h"
+#include "presentation/MainGameUIManager.h"
+#include "screens/AdPopup.h"
+#include "screens/GiftPopup.h"
+#include "screens/MainMenuUIManager.h"
+#include "screens/PathTools.h"
+#include "support/Tools.h"
+
+GameOverPopup::GameOverPopup() {
+    RegisterHandler("OnAddRewardScoreFinished", [this](const std::string&) { OnAddRewardScoreFinished(); });
+    RegisterHandler("BackToMenu", [this](const std::string&) { BackToMenu(); });
+    RegisterHandler("Restart", [this](const std::string&) { Restart(); });
+    RegisterHandler("Reborn", [this](const std::string&) { Reborn(); });
+    RegisterHandler("PlayAD", [this](const std::string&) { PlayAD(); });
+}
+
+void GameOverPopup::Configure(const nlohmann::json& j, fw::TemplateContext& ctx) {
+    fw::Fields f(j, ctx, "GameOverPopup");
+    rewardScoreTP = dynamic_cast<fw::TweenPosition*>(ctx.Tween(f.String("rewardScoreNode"), "rewardScoreTP"));
+    if (!rewardScoreTP) ctx.Fail("GameOverPopup needs the position tween rewardScoreTP");
+    f.Done();
+}
+
+GameOverPopup* GameOverPopup::ShowGameOverPopup() {
+    auto* popup = Instantiate<GameOverPopup>(
+        PathTools::GetPathByPopupType(Popup_Prefab_Type_Enum::Popup_Prefab_Type_GameOverPopup), "GameOverPopup");
+    if (!popup) return nullptr;
+    popup->Init();
+    return popup;
+}
+
+void GameOverPopup::Init() {
+    InitUI();
+    UIManagerBase::Init();
+}
+
+static std::string RewardText(int reward) { return "ewhd" + Tools::ParseScoreNumberToBitmap(reward) + "s"; }
+
+static float LabelWidth(fw::BoundProperty& p) {
+    fw::SceneObject* n = p.node();
+    auto* label = n ? n->GetComponent<fw::SymbolLabel>() : nullptr;
+    return label ? label->Width() * n->localScale.x : 0;
+}
+
+void GameOverPopup::InitUI() {
+    GameManager* gm = GameManager::Instance();
+    SetShown("result", true);
+    (*this)["leftstar"].Set("y" + Tools::ParseScoreNumberToBitmap(static_cast<int>(gm->cubeManager->AllCubeList.size())) + "xx");
+    (*this)["reward"].Set(RewardText(gm->gameStatus->gameOverReward));
+}
 
 void GameOverPopup::UpdateRewardScore() {
-    GameStatus* status = GameManager::Instance()->gameStatus;
-    if (status->gameOverReward > 0) status->gameOverReward -= 380;
+    GameStatus* st = GameManager::Instance()->gameStatus;
+    if (st->gameOverReward <= 0) return;
+    st->gameOverReward -= 380;
+    (*this)["reward"].Set(RewardText(st->gameOverReward));
+}
+
+void GameOverPopup::AddRewardScore() {
+    GameManager* gm = GameManager::Instance();
+    const int reward = gm->gameStatus->gameOverReward;
+    if (reward <= 0) {
+        gm->SaveNextLevelData();
+        gm->Save();
+        return;
+    }
+    SetShown("rewardscore", true);
+    fw::BoundProperty& flying = (*this)["rewardscore"];
+    flying.Set(Tools::ParseScoreNumberToBitmap(reward) + "s");
+    const fw::Vec3 start{LabelWidth((*this)["reward"]) * 0.5f, -66, 0};
+    if (fw::SceneObject* n = flying.node()) n->localPosition = start;
+    rewardScoreTP->from = start;
+    rewardScoreTP->to = {LabelWidth(flying) * 0.5f * 0.75f, 375, 0};
+    rewardScoreTP->PlayForward();
+}
+
+void GameOverPopup::OnAddRewardScoreFinished() {
+    GameManager* gm = GameManager::Instance();
+    if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->ScoreScale();
+    gm->gameStatus->AddScore(gm->gameStatus->gameOverReward);
+    gm->SaveNextLevelData();
+    gm->Save();
+}
+
+void GameOverPopup::GameOver() {
+    GameManager* gm = GameManager::Instance();
+    fw::Ref<GameOverPopup> self = ref<GameOverPopup>();
+    GiftPopup::ShowGiftPopup(4, [self] {
+        GameManager* g = GameManager::Instance();
+        g->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
+        g->gameData.item1Count += 10;
+        g->gameData.item2Count += 10;
+        g->gameData.item3Count += 10;
+        if (MainGameUIManager* ui = g->mainGameUIManager.get()) ui->UpdateItemCount();
+        if (GameOverPopup* p = self.get()) p->Reborn();
+    });
+    gm->SaveHighestLevelData();
+    gm->Save();
+    SetShown("result", false);
+    SetShown("lose", true);
+    const int score = gm->gameStatus->currentScore;
+    (*this)["score"].Set(Tools::ParseScoreNumberToBitmap(score));
+    if (gm->gameData.highScore < score) {
+        SetShown("highscore", true);
+        gm->gameData.highScore = score;  // written by the next save
+    }
+}
+
+void GameOverPopup::BackToMenu() {
+    GameManager* gm = GameManager::Instance();
+    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    gm->SaveHighestLevelData();
+    gm->Save();
+    GameManager::isGaming = false;
+    Close();
+    gm->BackToMenu();
+    MainMenuUIManager::ShowMainMenuUI();
+}
+
+void GameOverPopup::Restart() {
+    GameManager* gm = GameManager::Instance();
+    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    gm->SaveHighestLevelData();
+    gm->Save();
+    GameManager::isGaming = false;
+    Close();
+    gm->Restart();
+}
+
+void GameOverPopup::Reborn() {
+    GameManager* gm = GameManager::Instance();
+    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    if (gm->gameData.diamond >= 5) {
+        gm->gameStatus->UseDiamond(5);
+        gm->Reborn();
+        return;
+    }
+    GiftPopup::ShowGiftPopup(3, [] {
+        GameManager* g = GameManager::Instance();
+        g->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
+        g->gameStatus->ReceiveDiamond(200);
+        g->gameData.item1Count += 10;
+        g->gameData.item3Count += 10;
+        if (MainGameUIManager* ui = g->mainGameUIManager.get()) ui->UpdateItemCount();
+    });
+}
+
+void GameOverPopup::PlayAD() {
+    GameManager::Instance()->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    AdPopup::ShowAdPopup("立即复活", [] { GameManager::Instance()->Reborn(); });
 }

@@ -1,9 +1,29 @@
-// The level-end popup. Its screen comes with the game's popups; the sweep already steps it.
+// The level-end popup: blocks left and the shrinking reward, the reward's flight into the
+// score, and on a lost level the defeat view (menu, restart, revive for diamonds or an advert).
 #pragma once
-#include "platform/core/Object.h"
+#include "platform/core/Tween.h"
+#include "screens/UIManagerBase.h"
 
-class GameOverPopup : public fw::Component {
+class GameOverPopup : public UIManagerBase {
 public:
-    // One step of the level-end reward count-down.
+    fw::TweenPosition* rewardScoreTP = nullptr;
+
+    GameOverPopup();
+    static GameOverPopup* ShowGameOverPopup();
+    // One step of the level-end reward count-down, for each of the first ten swept blocks.
     void UpdateRewardScore();
+    void AddRewardScore();
+    void OnAddRewardScoreFinished();
+    void GameOver();
+    void BackToMenu();
+    void Restart();
+    void Reborn();
+    void PlayAD();
+    void Configure(const nlohmann::json& fields, fw::TemplateContext& ctx) override;
+
+protected:
+    void Init() override;
+
+private:
+    void InitUI();
 };

@@ -31,7 +31,9 @@ Scene::Scene()
 
 Scene::~Scene() {
     // Program end: every object is disabled and destroyed with its notifications.
-    for (auto& ch : std::vector<std::shared_ptr<SceneObject>>(root_->children_)) Destroy(ch.get());
+    // Last made goes first: the game controller saves before the board and screens it reads go.
+    auto tops = root_->children_;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) Destroy(it->get());
     RunDestroys();
     for (auto& s : sequences_) Cancel(*s);
     sequences_.clear();

@@ -58,7 +58,9 @@ double DesktopWindow::Now() const { return glfwGetTime(); }
 
 void DesktopWindow::OnMouse(GLFWwindow* w, int button, int action, int) {
     auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
-    if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS || !self->onTap) return;
+    if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+    auto& handler = action == GLFW_PRESS ? self->onPress : self->onRelease;
+    if (!handler) return;
     double cx, cy;
     glfwGetCursorPos(w, &cx, &cy);
     int ww, wh, fw, fh;
@@ -71,7 +73,7 @@ void DesktopWindow::OnMouse(GLFWwindow* w, int button, int action, int) {
     Renderer::Viewport(fw, fh, vx, vy, vw, vh);
     const float x = static_cast<float>((px - vx) / vw * Renderer::kCanvasWidth - Renderer::kCanvasWidth / 2);
     const float y = static_cast<float>((py - vy) / vh * Renderer::kCanvasHeight - Renderer::kCanvasHeight / 2);
-    self->onTap({x, y, 0});
+    handler({x, y, 0});
 }
 
 void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {

@@ -23,7 +23,8 @@ public:
     void FramebufferSize(int& w, int& h) const;
     double Now() const;  // seconds, for frame timing only
 
-    std::function<void(Vec3 canvasPoint)> onTap;
+    std::function<void(Vec3 canvasPoint)> onPress;    // finger down
+    std::function<void(Vec3 canvasPoint)> onRelease;  // finger up
     std::function<void()> onBack;
     std::function<void()> onDamage;  // resized or exposed: draw again
 

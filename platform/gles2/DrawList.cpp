@@ -115,7 +115,10 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
             for (auto& comp : o->components()) {
                 if (!comp->enabled()) continue;
                 if (auto* s = dynamic_cast<const Sprite*>(comp.get())) {
-                    const AtlasRect* uv = atlas_.Find(s->spriteName);
+                    const AtlasRect* uv = nullptr;
+                    // A pressed button shows its "_down" picture where the atlas has one.
+                    if (const Button* b = o->GetComponent<Button>(); b && b->pressed) uv = atlas_.Find(s->spriteName + "_down");
+                    if (!uv) uv = atlas_.Find(s->spriteName);
                     if (!uv || s->width <= 0 || s->height <= 0) continue;
                     emit.Quad(BatchKind::Sprite, m, -s->width / 2, -s->height / 2, s->width / 2, s->height / 2, *uv, s->color, alpha);
                 } else if (auto* ps = dynamic_cast<const ParticleSystem*>(comp.get())) {

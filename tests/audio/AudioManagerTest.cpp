@@ -15,14 +15,15 @@ protected:
 
 TEST_F(AudioManagerTest, EachEffectHasItsOwnSourceAndTheClipLoadsOnce) {
     const int loads = audio->loads;
+    const size_t playing = am()->audios.size();  // the menu's welcome sound may still play
     am()->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
     am()->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
     EXPECT_EQ(audio->loads, loads + 1);
-    EXPECT_EQ(am()->audios.size(), 2u);
+    EXPECT_EQ(am()->audios.size(), playing + 2);
     EXPECT_EQ(audio->played, (std::vector<std::string>{"Audios/ui_click", "Audios/ui_click"}));
     ASSERT_NE(scene().Find("ui_click"), nullptr);  // a top-level object named after the clip
     Advance(0.45);
-    EXPECT_EQ(am()->audios.size(), 2u);
+    EXPECT_EQ(am()->audios.size(), playing + 2);
     Advance(0.1);  // the headless clips last 0.5 s
     EXPECT_TRUE(am()->audios.empty());
     Frames(1);
@@ -39,6 +40,7 @@ TEST_F(AudioManagerTest, SoundOffPlaysAndLoadsNothing) {
 }
 
 TEST_F(AudioManagerTest, SwitchingSoundOffSilencesWhatPlays) {
+    Advance(0.6);  // let the menu's welcome sound end
     for (int i = 0; i < 3; ++i) am()->PlayAudio(Audio_Type_Enum::Audio_Type_Clear1);
     gm()->gameData.sound = false;
     am()->UpdateAudiosVolume();

@@ -16,6 +16,7 @@
 #include "platform/core/Pool.h"
 #include "platform/headless/RecordingAudio.h"
 #include "support/MyDebug.h"
+#include "support/Tools.h"
 
 class GameFixture : public ::testing::Test {
 protected:

@@ -56,7 +56,7 @@ TEST(DesktopSmokeTest, WindowShowsTheBoardAndAClearChangesIt) {
     const fs::path before = dir / "before.png", after = dir / "after.png", script = dir / "script.txt";
     fs::remove(before);
     fs::remove(after);
-    std::ofstream(script) << "board RYGBPRYGBP/YGBPRYGBPR/RRGGBBPPYY/RYGBPRYGBP/PPRRYYGGBB/RYYGBBPRRY/GGBPPRYGBB/"
+    std::ofstream(script) << "press MainMenuPanel NewGame\nadvance 2\nboard RYGBPRYGBP/YGBPRYGBPR/RRGGBBPPYY/RYGBPRYGBP/PPRRYYGGBB/RYYGBBPRRY/GGBPPRYGBB/"
                              "BRRRRPRYBP/YRRRRRRYGB/PRRRGPRYGB\n"
                           << "screenshot " << before.string() << "\n"
                           << "tap 1 1\nadvance 2.5\n"

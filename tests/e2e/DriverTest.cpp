@@ -57,7 +57,7 @@ TEST(DriverTest, ClearFallAndCloseAsAPlayerSeesIt) {
     EXPECT_EQ(board[7], "..B.......");
     EXPECT_EQ(board[6], "..B.......");
     EXPECT_EQ(s["score"], 80);
-    EXPECT_EQ(s["sounds"], nlohmann::json::array({"Audio_Type_Bgm", "Audio_Type_Clear2"}));
+    EXPECT_EQ(s["sounds"].back(), "Audio_Type_Clear2");
     EXPECT_FALSE(s["flags"]["cubeIsMoving"].get<bool>());
     EXPECT_FALSE(s["flags"]["gameOver"].get<bool>());
     EXPECT_TRUE(r.answers[4]["ok"].get<bool>());

@@ -146,18 +146,17 @@ TEST_F(DistributionTest, ScoreAndDiamondEventsCarryNewTotals) {
 
 }  // namespace
 
-#include "app/InterimPlay.h"
 #include "screens/GameOverPopup.h"
 
 namespace {
 
-TEST_F(DistributionTest, LevelEndRewardStepsDownFor10BlocksAtMost) {
-    const std::pair<int, int> cases[] = {{0, 3800}, {1, 3420}, {2, 3040}, {8, 760}, {10, 0}, {25, 0}};
-    for (auto [left, reward] : cases) EXPECT_EQ(InterimPlay::RewardFor(left), reward) << left;
+TEST_F(DistributionTest, LevelEndRewardStepsDownBy380) {
     // The level-end popup's count-down takes one step of 380 per call and stops at 0.
-    auto* popup = scene().CreateObject("popup")->AddComponent<GameOverPopup>();
+    auto* popup = GameOverPopup::ShowGameOverPopup();
+    ASSERT_NE(popup, nullptr);
     status()->gameOverReward = 760;
     popup->UpdateRewardScore();
+    EXPECT_EQ(status()->gameOverReward, 380);
     popup->UpdateRewardScore();
     popup->UpdateRewardScore();
     EXPECT_EQ(status()->gameOverReward, 0);

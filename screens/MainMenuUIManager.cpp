@@ -1,0 +1,104 @@
+#include "screens/MainMenuUIManager.h"
+
+#include "audio/AudioManager.h"
+#include "game/GameManager.h"
+#include "game/GameStatus.h"
+#include "screens/AdPopup.h"
+#include "screens/GiftPopup.h"
+#include "screens/PathTools.h"
+#include "support/Tools.h"
+
+MainMenuUIManager::MainMenuUIManager() {
+    RegisterHandler("NewGame", [this](const std::string&) { NewGame(); });
+    RegisterHandler("LoadGame", [this](const std::string&) { LoadGame(); });
+    RegisterHandler("OpenGift", [this](const std::string&) { OpenGift(); });
+    RegisterHandler("PlayAD", [this](const std::string&) { PlayAD(); });
+}
+
+fw::SceneObject* MainMenuUIManager::ShowMainMenuUI() {
+    auto* menu = Instantiate<MainMenuUIManager>(PathTools::GetPathByUIType(MenuUI_Prefab_Type_Enum::UI_Prefab_Type_MainMenuUI),
+                                                "MainMenuPanel");
+    if (!menu) return nullptr;
+    fw::SceneObject* obj = menu->gameObject();
+    menu->Init();
+    return obj;
+}
+
+void MainMenuUIManager::Init() {
+    InitUI();
+    diamondToken_ = GameStatus::UpdateDiamondEvent.Subscribe([this](int d) { UpdateDiamond(d); });
+    UIManagerBase::Init();
+}
+
+void MainMenuUIManager::OnDestroy() {
+    if (diamondToken_) GameStatus::UpdateDiamondEvent.Unsubscribe(diamondToken_);
+    diamondToken_ = 0;
+}
+
+static bool NoBoardSaved(const GameData& d) { return d.lastData.empty(); }
+
+void MainMenuUIManager::InitUI() {
+    GameManager* gm = GameManager::Instance();
+    GameData& data = gm->gameData;
+    UpdateDiamond(data.diamond);
+    SetShown("btn_loadgame", data.lastLevel != 0);
+    SetShown("reborn", NoBoardSaved(data));
+    SetShown("btn_diamond", NoBoardSaved(data));
+    (*this)["btngrid"].Set(true);
+    (*this)["lastlevel"].Set(Tools::ParseLevelNumberToBitmap(data.lastLevel));
+    if (GameManager::firstOpen) {
+        GameManager::firstOpen = false;
+        gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
+        data.item1Count += 10;
+        data.item2Count += 10;
+        data.item3Count += 10;
+    } else {
+        OpenGift();
+        SetShown("notice", false);
+    }
+    SetShown("btn_ad", true);
+}
+
+void MainMenuUIManager::UpdateDiamond(int diamond) { (*this)["diamond"].Set(Tools::ParseDiamondNumberToBitmap(diamond)); }
+
+void MainMenuUIManager::NewGame() {
+    GameManager* gm = GameManager::Instance();
+    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIStart);
+    gm->StartGame(true);
+    Close();
+}
+
+void MainMenuUIManager::LoadGame() {
+    GameManager* gm = GameManager::Instance();
+    if (NoBoardSaved(gm->gameData)) {
+        if (gm->gameData.diamond < 10) {
+            OpenGift();
+            return;
+        }
+        gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIStart);
+        gm->gameStatus->UseDiamond(10);
+    } else {
+        gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIStart);
+    }
+    gm->StartGame(false);
+    Close();
+}
+
+void MainMenuUIManager::OpenGift() {
+    GiftPopup::ShowGiftPopup(3, [] {
+        GameManager* gm = GameManager::Instance();
+        gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
+        gm->gameStatus->ReceiveDiamond(200);
+        gm->gameData.item1Count += 10;
+        gm->gameData.item3Count += 10;
+    });
+}
+
+void MainMenuUIManager::PlayAD() {
+    AdPopup::ShowAdPopup("星星爆破x1,改变颜色x1,重新排列x1", [] {
+        GameData& data = GameManager::Instance()->gameData;
+        data.item1Count += 1;
+        data.item2Count += 1;
+        data.item3Count += 1;
+    });
+}

@@ -1,0 +1,62 @@
+#include "screens/PausePopup.h"
+
+#include "audio/AudioManager.h"
+#include "game/GameManager.h"
+#include "screens/MainMenuUIManager.h"
+#include "screens/PathTools.h"
+
+PausePopup::PausePopup() {
+    RegisterHandler("ChangeSetting", [this](const std::string& type) { ChangeSetting(type); });
+    RegisterHandler("BackToMenu", [this](const std::string&) { BackToMenu(); });
+    RegisterHandler("Close", [this](const std::string&) { Close(); });
+}
+
+fw::SceneObject* PausePopup::ShowPausePopup() {
+    auto* popup =
+        Instantiate<PausePopup>(PathTools::GetPathByPopupType(Popup_Prefab_Type_Enum::Popup_Prefab_Type_PausePopup), "PausePopup");
+    if (!popup) return nullptr;
+    fw::SceneObject* obj = popup->gameObject();
+    popup->Init();
+    return obj;
+}
+
+void PausePopup::Init() {
+    InitUI();
+    UIManagerBase::Init();
+}
+
+void PausePopup::InitUI() {
+    const GameData& data = GameManager::Instance()->gameData;
+    (*this)["sound"].Set(data.sound ? "fxon" : "fxoff");
+    (*this)["music"].Set(data.music ? "musicon" : "musicoff");
+}
+
+void PausePopup::ChangeSetting(const std::string& type) {
+    GameManager* gm = GameManager::Instance();
+    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    if (type == "sound") {
+        gm->gameData.sound = !gm->gameData.sound;
+        (*this)["sound"].Set(gm->gameData.sound ? "fxon" : "fxoff");
+        gm->audioManager->UpdateAudiosVolume();
+    } else if (type == "music") {
+        gm->gameData.music = !gm->gameData.music;
+        (*this)["music"].Set(gm->gameData.music ? "musicon" : "musicoff");
+        gm->audioManager->UpdateBGMVolume();
+    }
+}
+
+void PausePopup::BackToMenu() {
+    GameManager* gm = GameManager::Instance();
+    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    gm->SaveLevelData();
+    gm->Save();
+    GameManager::isGaming = false;
+    Close();
+    gm->BackToMenu();
+    MainMenuUIManager::ShowMainMenuUI();
+}
+
+void PausePopup::Close() {
+    GameManager::Instance()->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    UIManagerBase::Close();
+}

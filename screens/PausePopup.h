@@ -1,0 +1,18 @@
+// The pause popup: sound and music switches, and back to the menu with the game saved.
+#pragma once
+#include "screens/UIManagerBase.h"
+
+class PausePopup : public UIManagerBase {
+public:
+    PausePopup();
+    static fw::SceneObject* ShowPausePopup();
+    void ChangeSetting(const std::string& type);
+    void BackToMenu();
+    void Close() override;
+
+protected:
+    void Init() override;
+
+private:
+    void InitUI();
+};
