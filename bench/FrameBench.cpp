@@ -1,0 +1,99 @@
+// What one frame costs the game: the scene's update and the draw list built from it, on a
+// full idle board (its hint pulsing, as after 5 idle seconds) and over the frames of a
+// 30-block lightning clear.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "bench/BenchScene.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void CountDrawList(benchmark::State& state, const fw::DrawList& list) {
+    state.counters["quads"] = static_cast<double>(list.quads());
+    state.counters["batches"] = static_cast<double>(list.batches.size());
+}
+
+void BM_FrameIdleFullBoard(benchmark::State& state) {
+    bench::Game game;
+    game.Idle();
+    for (auto _ : state) game.scene().Frame(bench::kStep);
+    if (bench::Game::Moving()) state.SkipWithError("the idle board moved");
+    state.counters["animating"] = game.scene().Busy() ? 1 : 0;
+}
+BENCHMARK(BM_FrameIdleFullBoard);
+
+void BM_DrawListIdleFullBoard(benchmark::State& state) {
+    bench::Tables tables;
+    const fw::DrawListBuilder builder = tables.Builder();
+    bench::Game game;
+    game.Idle();
+    fw::DrawList list;
+    for (auto _ : state) {
+        builder.Build(game.scene(), list);
+        benchmark::DoNotOptimize(list.vertices.data());
+    }
+    CountDrawList(state, list);
+}
+BENCHMARK(BM_DrawListIdleFullBoard);
+
+// One iteration is the whole clear, from the tap until the board is still, on a board put
+// on afresh with the same seed; only the measured part of each frame is timed, and the
+// counters give it per frame.
+enum class Part { Frame, DrawList };
+
+void ClearBench(benchmark::State& state, Part part) {
+    bench::Tables tables;
+    const fw::DrawListBuilder builder = tables.Builder();
+    bench::Game game;
+    const int window = bench::ClearWindow(game);
+    fw::DrawList list;
+    double quads = 0, batches = 0, peakQuads = 0, seconds = 0;
+    for (auto _ : state) {
+        game.PutBoard();
+        game.TapGroup();
+        Clock::duration spent{};
+        for (int f = 0; f < window; ++f) {
+            if (part == Part::Frame) {
+                const auto t0 = Clock::now();
+                game.scene().Frame(bench::kStep);
+                spent += Clock::now() - t0;
+            } else {
+                game.scene().Frame(bench::kStep);
+                const auto t0 = Clock::now();
+                builder.Build(game.scene(), list);
+                benchmark::DoNotOptimize(list.vertices.data());
+                spent += Clock::now() - t0;
+                quads += static_cast<double>(list.quads());
+                batches += static_cast<double>(list.batches.size());
+                peakQuads = std::max(peakQuads, static_cast<double>(list.quads()));
+            }
+        }
+        if (bench::Game::Moving()) {
+            state.SkipWithError("the clear outlasted its window");
+            break;
+        }
+        const double s = std::chrono::duration<double>(spent).count();
+        seconds += s;
+        state.SetIterationTime(s);
+    }
+    const double frames = static_cast<double>(window) * static_cast<double>(state.iterations());
+    state.counters["frames"] = window;
+    state.counters["us_per_frame"] = frames > 0 ? seconds / frames * 1e6 : 0;
+    if (part == Part::DrawList) {
+        state.counters["quads"] = frames > 0 ? quads / frames : 0;
+        state.counters["batches"] = frames > 0 ? batches / frames : 0;
+        state.counters["peak_quads"] = peakQuads;
+    }
+}
+
+void BM_FrameLightningClear(benchmark::State& state) { ClearBench(state, Part::Frame); }
+BENCHMARK(BM_FrameLightningClear)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DrawListLightningClear(benchmark::State& state) { ClearBench(state, Part::DrawList); }
+BENCHMARK(BM_DrawListLightningClear)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
