@@ -185,6 +185,40 @@ TEST_F(AtlasTest, DigitsOfASetShareTheirTopAndBaseline) {
     }
 }
 
+// The screen dim is stretched and tinted at run time, so any colour in it would show.
+TEST_F(AtlasTest, DimIsPlainOpaqueWhite) {
+    ASSERT_TRUE(atlas_.rects.count("ui_dim"));
+    const Rect r = atlas_.rects.at("ui_dim");
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) {
+            const unsigned char* p = atlas_.Px(r.x + x, r.y + y);
+            ASSERT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255) << "at " << x << ", " << y;
+        }
+}
+
+// A pressed button swaps in its twin: the same picture, darker.
+TEST_F(AtlasTest, PressedTwinsAreDarker) {
+    auto meanLight = [](const Rect& r) {
+        double sum = 0, weight = 0;
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x) {
+                const unsigned char* p = atlas_.Px(r.x + x, r.y + y);
+                const double a = p[3] / 255.0;
+                sum += a * (0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]);
+                weight += a;
+            }
+        return weight > 0 ? sum / weight : 0;
+    };
+    for (const char* up : {"btn_green", "btn_orange", "btn_blue", "btn_purple", "btn_round"}) {
+        const std::string down = std::string(up) + "_down";
+        ASSERT_TRUE(atlas_.rects.count(up) && atlas_.rects.count(down)) << up;
+        const Rect a = atlas_.rects.at(up), b = atlas_.rects.at(down);
+        EXPECT_EQ(a.w, b.w) << up;
+        EXPECT_EQ(a.h, b.h) << up;
+        EXPECT_LT(meanLight(b), meanLight(a) * 0.95) << down << " is not darker than " << up;
+    }
+}
+
 // A name nobody draws fails the build with that name, instead of shipping a blank picture.
 TEST(ArtGenerator, RefusesASpriteItCannotDraw) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cubefall_art_unknown";

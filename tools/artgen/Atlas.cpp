@@ -1,4 +1,4 @@
-// Smallest power-of-two texture that the rect packer fills with every sprite.
+// Smallest power-of-two texture that the packer fills with every sprite.
 #include "tools/artgen/Atlas.h"
 
 #include <algorithm>
@@ -10,26 +10,59 @@
 
 #include <nlohmann/json.hpp>
 #include <stb/stb_image_write.h>
-#include <stb/stb_rect_pack.h>
 
 namespace artgen {
 
 namespace {
 
+struct Rect {
+    int x, y, w, h;
+    bool Contains(const Rect& o) const { return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h; }
+    bool Overlaps(const Rect& o) const { return o.x < x + w && x < o.x + o.w && o.y < y + h && y < o.y + o.h; }
+};
+
+// Max-rects, best short side fit, largest first: a few big pictures among many small ones
+// pack far tighter this way than along a skyline.
 bool TryPack(std::vector<Sprite>& sprites, int padding, int w, int h) {
-    std::vector<stbrp_rect> rects(sprites.size());
-    for (size_t i = 0; i < sprites.size(); ++i) {
-        rects[i].id = int(i);
-        rects[i].w = sprites[i].image.w + 2 * padding;
-        rects[i].h = sprites[i].image.h + 2 * padding;
-    }
-    std::vector<stbrp_node> nodes(static_cast<size_t>(w));
-    stbrp_context ctx;
-    stbrp_init_target(&ctx, w, h, nodes.data(), w);
-    if (!stbrp_pack_rects(&ctx, rects.data(), int(rects.size()))) return false;
-    for (const stbrp_rect& r : rects) {
-        sprites[size_t(r.id)].x = r.x + padding;
-        sprites[size_t(r.id)].y = r.y + padding;
+    std::vector<size_t> order(sprites.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto area = [&](size_t i) { return long(sprites[i].image.w + 2 * padding) * (sprites[i].image.h + 2 * padding); };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return area(a) > area(b); });
+    std::vector<Rect> free{{0, 0, w, h}}, next;
+    for (size_t i : order) {
+        const int rw = sprites[i].image.w + 2 * padding, rh = sprites[i].image.h + 2 * padding;
+        Rect at{-1, -1, rw, rh};
+        int bestShort = 1 << 30, bestLong = 1 << 30;
+        for (const Rect& f : free) {
+            if (rw > f.w || rh > f.h) continue;
+            const int shortSide = std::min(f.w - rw, f.h - rh), longSide = std::max(f.w - rw, f.h - rh);
+            if (shortSide < bestShort || (shortSide == bestShort && longSide < bestLong)) {
+                bestShort = shortSide, bestLong = longSide;
+                at.x = f.x, at.y = f.y;
+            }
+        }
+        if (at.x < 0) return false;
+        sprites[i].x = at.x + padding;
+        sprites[i].y = at.y + padding;
+        // Every free rect the new one cuts splits into the parts left of, right of, above and below it.
+        next.clear();
+        for (const Rect& f : free) {
+            if (!f.Overlaps(at)) {
+                next.push_back(f);
+                continue;
+            }
+            if (at.x > f.x) next.push_back({f.x, f.y, at.x - f.x, f.h});
+            if (at.x + at.w < f.x + f.w) next.push_back({at.x + at.w, f.y, f.x + f.w - at.x - at.w, f.h});
+            if (at.y > f.y) next.push_back({f.x, f.y, f.w, at.y - f.y});
+            if (at.y + at.h < f.y + f.h) next.push_back({f.x, at.y + at.h, f.w, f.y + f.h - at.y - at.h});
+        }
+        free.clear();
+        for (size_t a = 0; a < next.size(); ++a) {
+            bool inside = false;
+            for (size_t b = 0; b < next.size() && !inside; ++b)
+                inside = a != b && next[b].Contains(next[a]) && (!next[a].Contains(next[b]) || b < a);
+            if (!inside) free.push_back(next[a]);
+        }
     }
     return true;
 }

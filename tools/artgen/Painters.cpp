@@ -28,6 +28,7 @@ Painters AllPainters(const Font& font) {
     AddSceneryArt(p);
     AddBannerArt(p);
     AddGlyphArt(p, font);
+    AddUiArt(p, font);
     return p;
 }
 

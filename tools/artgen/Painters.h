@@ -33,6 +33,7 @@ void AddEffectArt(Painters& out);                    // EffectArt.cpp: fx_*
 void AddSceneryArt(Painters& out);                   // SceneryArt.cpp: bg_game, board_panel
 void AddBannerArt(Painters& out);                    // BannerArt.cpp: Bonustip*
 void AddGlyphArt(Painters& out, const Font& font);   // GlyphArt.cpp: glyph_* (symbol font)
+void AddUiArt(Painters& out, const Font& font);      // UiArt.cpp: screens and popups (ui_*, hud_*, btn_*, icon_*, ...)
 
 // All of the above. `font` must outlive the result.
 Painters AllPainters(const Font& font);
