@@ -16,6 +16,7 @@
 #include "presentation/Effect_CubeLight.h"
 #include "presentation/Effect_Lightning.h"
 #include "presentation/Effect_Star.h"
+#include "items/Effect_SwitchColor.h"
 #include "presentation/MainGameUIManager.h"
 #include "screens/AdPopup.h"
 #include "screens/GameOverPopup.h"
@@ -40,6 +41,7 @@ void RegisterGameComponents() {
     fw::ComponentRegistry::Register<GiftPopup>("GiftPopup");
     fw::ComponentRegistry::Register<AdPopup>("AdPopup");
     fw::ComponentRegistry::Register<WinPopup>("WinPopup");
+    fw::ComponentRegistry::Register<Effect_SwitchColor>("Effect_SwitchColor");
 }
 
 GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> settings,
@@ -82,7 +84,7 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
         const std::string name = "Effect_CubeExplosion" + std::to_string(c);
         ui->AddTemplate(name, s.resources().LoadTemplate("Pools/" + name, s.sprites()));
     }
-    for (const char* name : {"Effect_CubeLight", "Effect_Star", "Effect_Lightning", "Effect_AddScore", "Effect_Firework", "BonusPopUp", "WinPopup"})
+    for (const char* name : {"Effect_CubeLight", "Effect_Star", "Effect_Lightning", "Effect_AddScore", "Effect_Firework", "BonusPopUp", "WinPopup", "Effect_SwitchColor"})
         ui->AddTemplate(name, s.resources().LoadTemplate(std::string("Pools/") + name, s.sprites()));
 
     fw::SceneObject* controller = s.CreateObject("GameManager");

@@ -229,6 +229,10 @@ json HeadlessDriver::State() {
                 screens.push_back(ch->name);
     }
     state["screens"] = screens;
+    // The armed item (0: none) and the block it has chosen.
+    const int armed = GameManager::isUsingItem1 ? 1 : GameManager::isUsingItem2 ? 2 : 0;
+    Cube* chosen = armed == 1 ? GameManager::usingItem1Cube.get() : armed == 2 ? GameManager::usingItem2Cube.get() : nullptr;
+    state["item"] = {{"armed", armed}, {"block", chosen ? json::array({chosen->row, chosen->column}) : json(nullptr)}};
     json calls = json::array();
     if (auto* rec = dynamic_cast<fw::RecordingHost*>(game_.scene().host))
         for (const std::string& c : rec->Take()) calls.push_back(c);

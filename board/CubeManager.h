@@ -48,6 +48,10 @@ public:
     void StartPrompt();
     void StopPrompt();
     void CubeGroupStatistics();
+    // Items (items/)
+    void Bomb(Cube* cube);
+    fw::Sequence SwitchColor(int color);
+    fw::Sequence Random();
     // Build, sweep and reset
     fw::Sequence InitCubeList();
     fw::Sequence ClearCube();
@@ -65,6 +69,8 @@ private:
     void RestoreBoard(const std::vector<CubeData>& records);
     void GenerateBoard();
     int PickColour();
+    void ShufflePass();
+    bool AnyArrangementHasAMove() const;
     int RedrawWithProbability(int picked, float p);
 
 public:

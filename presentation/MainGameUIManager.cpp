@@ -12,6 +12,10 @@
 MainGameUIManager::MainGameUIManager() {
     RegisterHandler("Pause", [this](const std::string&) { Pause(); });
     RegisterHandler("OpenGift", [this](const std::string&) { OpenGift(); });
+    RegisterHandler("UseItem1", [this](const std::string&) { UseItem1(); });
+    RegisterHandler("UseItem2", [this](const std::string&) { UseItem2(); });
+    RegisterHandler("UseItem3", [this](const std::string&) { UseItem3(); });
+    RegisterHandler("SelectColor", [this](const std::string& index) { SelectColor(index); });
 }
 
 void MainGameUIManager::Configure(const nlohmann::json& j, fw::TemplateContext& ctx) {
@@ -110,6 +114,3 @@ void MainGameUIManager::UpdateItemCount() {
         SetShown("item" + i + "price", stock <= 0);
     }
 }
-
-void MainGameUIManager::SwitchItem1Popup(bool, Cube*) {}
-void MainGameUIManager::SwitchItem2Popup(bool, Cube*) {}

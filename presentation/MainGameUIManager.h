@@ -25,9 +25,16 @@ public:
     void Pause();
     void OpenGift();
     void UpdateItemCount();
-    // Item taps and buttons; the items give them their rules.
+    // The item side (items/ItemUse.cpp): buttons, target selection, payment.
+    void UseItem1();
+    void UseItem2();
+    void UseItem3();
     void SwitchItem1Popup(bool state, Cube* cube);
     void SwitchItem2Popup(bool state, Cube* cube);
+    void SelectColor(const std::string& index);
+    void CloseItem1Popup();
+    void CloseItem2Popup();
+    void DisableItemUsingEffect(int index);
     void Configure(const nlohmann::json& fields, fw::TemplateContext& ctx) override;
 
 protected:
@@ -36,6 +43,9 @@ protected:
 
 private:
     void InitUI();
+    void UseItem(int n);
+    void PayForItem(int n);
+    void ShowItemInUse(int n);
     void UpdateScore(int score);
     void UpdateDiamond(int diamond);
     fw::Event<int>::Token scoreToken_ = 0, diamondToken_ = 0;

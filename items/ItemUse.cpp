@@ -1,0 +1,135 @@
+// The item side of the in-game screen: the three buttons, the bomb's and the colour switch's
+// target selection, and payment from stock or with 5 diamonds.
+#include "audio/AudioManager.h"
+#include "board/CubeManager.h"
+#include "game/GameManager.h"
+#include "game/GameStatus.h"
+#include "items/Effect_SwitchColor.h"
+#include "platform/core/Pool.h"
+#include "presentation/MainGameUIManager.h"
+
+namespace {
+constexpr int kItemPrice = 5;
+
+int& Stock(GameData& d, int n) { return n == 1 ? d.item1Count : n == 2 ? d.item2Count : d.item3Count; }
+}  // namespace
+
+void MainGameUIManager::PayForItem(int n) {
+    GameManager* gm = GameManager::Instance();
+    int& stock = Stock(gm->gameData, n);
+    if (stock >= 1) {
+        --stock;
+        UpdateItemCount();
+    } else {
+        gm->gameStatus->UseDiamond(kItemPrice);
+    }
+}
+
+void MainGameUIManager::ShowItemInUse(int n) {
+    itemsTP[n - 1]->ResetToBeginning();
+    itemsTP[n - 1]->PlayForward();
+    itemsTS[n - 1]->ResetToBeginning();
+    itemsTS[n - 1]->PlayForward();
+    SetShown("item" + std::to_string(n) + "using", true);
+}
+
+void MainGameUIManager::UseItem(int n) {
+    GameManager* gm = GameManager::Instance();
+    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    if (GameManager::cubeIsMoving || GameManager::gameOver) return;
+    // Any item button disarms an armed item, its own included.
+    if (GameManager::isUsingItem1) {
+        CloseItem1Popup();
+        return;
+    }
+    if (GameManager::isUsingItem2) {
+        CloseItem2Popup();
+        return;
+    }
+    if (Stock(gm->gameData, n) <= 0 && gm->gameData.diamond < kItemPrice) return;
+    if (n == 1 || n == 2) {
+        (n == 1 ? GameManager::isUsingItem1 : GameManager::isUsingItem2) = true;
+        ShowItemInUse(n);  // paid when the target is confirmed
+        return;
+    }
+    PayForItem(3);
+    StartSequence(gm->cubeManager->Random());
+    ShowItemInUse(3);
+}
+
+void MainGameUIManager::UseItem1() { UseItem(1); }
+void MainGameUIManager::UseItem2() { UseItem(2); }
+void MainGameUIManager::UseItem3() { UseItem(3); }
+
+void MainGameUIManager::SwitchItem1Popup(bool state, Cube* cube) {
+    SetShown("item1popup", state);
+    if (!state || !cube) return;
+    if (GameManager::usingItem1Cube.is(cube)) {
+        // The second tap on the marked block confirms.
+        PayForItem(1);
+        GameManager::Instance()->cubeManager->Bomb(cube);
+        return;
+    }
+    GameManager::usingItem1Cube = cube->ref<Cube>();
+    (*this)["item1pos"].Set(cube->gameObject()->localPosition + Cube::kScreenOffset);
+}
+
+void MainGameUIManager::SwitchItem2Popup(bool state, Cube* cube) {
+    SetShown("item2popup", state);
+    if (!state || !cube) return;
+    if (GameManager::usingItem2Cube.is(cube)) return;
+    GameManager::usingItem2Cube = cube->ref<Cube>();
+    // Centred over the block's column, but never further out than columns 2 and 7.
+    fw::Vec3 at = cube->gameObject()->localPosition + Cube::kScreenOffset;
+    if (cube->column <= 1) at.x += 70.f * static_cast<float>(2 - cube->column);
+    else if (cube->column >= 8) at.x -= 70.f * static_cast<float>(cube->column - 7);
+    (*this)["colorselectpos"].Set(at);
+    (*this)["selectcubepos"].Set(cube->gameObject()->localPosition + Cube::kScreenOffset);
+    colors = {1, 2, 3, 4, 5};
+    colors.erase(std::remove(colors.begin(), colors.end(), cube->color), colors.end());
+    for (int i = 1; i <= 4; ++i) (*this)["cube" + std::to_string(i) + "color"].Set("cube" + std::to_string(colors[i - 1]));
+}
+
+void MainGameUIManager::SelectColor(const std::string& index) {
+    GameManager* gm = GameManager::Instance();
+    Cube* target = GameManager::usingItem2Cube.get();
+    // A second choice while the switch runs (or with no block chosen) is refused: the switch
+    // holds the board, so it neither charges again nor starts a second switch.
+    if (!GameManager::isUsingItem2 || !target || GameManager::cubeIsMoving) return;
+    if (index.size() != 1 || index[0] < '1' || index[0] > '4' || colors.size() != 4) return;
+    const int k = index[0] - '0';
+    const int c = colors[k - 1];
+    PayForItem(2);
+    if (fw::SceneObject* fx = gm->uiSpawnPool->Spawn("Effect_SwitchColor")) {
+        if (auto* effect = fx->GetComponent<Effect_SwitchColor>()) {
+            const fw::Vec3 start = (*this)["cube" + index + "color"].position() + (*this)["colorselectpos"].position();
+            effect->Build(start, target, c);
+        }
+    }
+    StartSequence(gm->cubeManager->SwitchColor(c));
+}
+
+void MainGameUIManager::CloseItem1Popup() {
+    GameManager::usingItem1Cube.reset();
+    GameManager::isUsingItem1 = false;
+    SetShown("item1popup", false);
+    DisableItemUsingEffect(1);
+}
+
+void MainGameUIManager::CloseItem2Popup() {
+    GameManager::usingItem2Cube.reset();
+    GameManager::isUsingItem2 = false;
+    SetShown("item2popup", false);
+    DisableItemUsingEffect(2);
+}
+
+void MainGameUIManager::DisableItemUsingEffect(int index) {
+    if (index < 1 || index > 3) return;
+    fw::TweenPosition* tp = itemsTP[index - 1];
+    fw::TweenScale* ts = itemsTS[index - 1];
+    tp->SetEnabled(false);
+    ts->SetEnabled(false);
+    tp->gameObject()->localPosition = tp->from;
+    ts->gameObject()->localScale = {1, 1, 1};
+    SetShown("item" + std::to_string(index) + "using", false);
+}

@@ -1,0 +1,80 @@
+// The shuffle: every block to a random cell, every column keeping its height, again and again
+// until a move exists.
+#include <set>
+
+#include "audio/AudioManager.h"
+#include "board/CubeManager.h"
+#include "game/GameManager.h"
+#include "presentation/MainGameUIManager.h"
+#include "support/MyDebug.h"
+#include "support/Tools.h"
+
+void CubeManager::ShufflePass() {
+    GameManager::cubeIsMoving = true;
+    StopPrompt();
+    const CubeList shuffled = Tools::RandomList(AllCubeList, Rand());
+    std::vector<size_t> heights;
+    for (const CubeList& col : ColumnCubeList) heights.push_back(col.size());
+    EmptyLists();
+    size_t column = 0;
+    for (Cube* b : shuffled) {
+        while (column < heights.size() && ColumnCubeList[column].size() >= heights[column]) ++column;
+        if (column >= ColumnCubeList.size()) break;  // heights always add up to the blocks
+        AllCubeList.push_back(b);
+        AllCubeDataList.push_back(&b->cubeData);
+        ColumnCubeList[column].push_back(b);
+    }
+    for (int c = 0; c < static_cast<int>(ColumnCubeList.size()); ++c) {
+        for (int p = 0; p < static_cast<int>(ColumnCubeList[c].size()); ++p) {
+            Cube* b = ColumnCubeList[c][p];
+            if (b->row != p) {
+                b->originalRow = b->row;
+                b->row = p;
+                b->cubeData.row = p;
+            }
+            if (b->column != c) {
+                b->originalColumn = b->column;
+                b->column = c;
+                b->cubeData.column = c;
+            }
+            RowCubeList[p].push_back(b);
+        }
+    }
+    for (int i = static_cast<int>(RowCubeList.size()) - 1; i >= 0; --i)
+        if (RowCubeList[i].empty()) RowCubeList.erase(RowCubeList.begin() + i);
+    for (int i = static_cast<int>(ColumnCubeList.size()) - 1; i >= 0; --i)
+        if (ColumnCubeList[i].empty()) ColumnCubeList.erase(ColumnCubeList.begin() + i);
+    for (Cube* b : AllCubeList) b->RefreshPosition(true);
+}
+
+// Any shape of two or more blocks has two adjacent cells, so only a board whose colours are
+// all different can never get a move.
+bool CubeManager::AnyArrangementHasAMove() const {
+    std::set<int> seen;
+    for (const Cube* c : AllCubeList)
+        if (!seen.insert(c->color).second) return true;
+    return false;
+}
+
+fw::Sequence CubeManager::Random() {
+    GameManager* gm = GameManager::Instance();
+    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_Item3);
+    ShufflePass();
+    co_await fw::Wait(0.5);
+    for (;;) {
+        GameManager::cubeIsMoving = false;
+        promptStartTime = static_cast<float>(Now());
+        if (CheckAvailableCubes(true)) break;
+        if (!AnyArrangementHasAMove()) {
+            // No arrangement has a move: the level ends as a dead board does.
+            MyDebug::Log("shuffle: no arrangement has a move");
+            if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->DisableItemUsingEffect(3);
+            CheckAvailableCubes(false);
+            co_return;
+        }
+        co_await fw::NextFrame();
+        ShufflePass();
+        co_await fw::Wait(0.5);
+    }
+    if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->DisableItemUsingEffect(3);
+}

@@ -1,0 +1,17 @@
+// The colour switch: half a second after the choice the block takes its new colour.
+#include "audio/AudioManager.h"
+#include "board/CubeManager.h"
+#include "game/GameManager.h"
+#include "presentation/MainGameUIManager.h"
+
+fw::Sequence CubeManager::SwitchColor(int color) {
+    GameManager* gm = GameManager::Instance();
+    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_Item2);
+    GameManager::cubeIsMoving = true;
+    co_await fw::Wait(0.5);
+    StopPrompt();
+    if (Cube* c = GameManager::usingItem2Cube.get()) c->SwitchColor(color);
+    if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->CloseItem2Popup();
+    promptStartTime = static_cast<float>(Now());
+    GameManager::cubeIsMoving = false;
+}
