@@ -172,14 +172,7 @@ void GameManager::Update() { GiftTimer(); }
 void GameManager::GiftTimer() {
     if (giftPopupIsOpen || giftPopupTimer == 0) return;
     if (Now() - giftPopupTimer + 1e-4 < 30) return;
-    GiftPopup::ShowGiftPopup(2, [] {
-        GameManager* gm = GameManager::Instance();
-        gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
-        gm->gameStatus->ReceiveDiamond(200);
-        gm->gameData.item1Count += 10;
-        gm->gameData.item3Count += 10;
-        if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->UpdateItemCount();
-    });
+    GiftPopup::ShowGiftPopup(2, GiftPopup::DiamondsAndItems());
 }
 
 void GameManager::OnDestroy() {

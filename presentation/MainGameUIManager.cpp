@@ -92,15 +92,7 @@ void MainGameUIManager::Pause() {
 }
 
 void MainGameUIManager::OpenGift() {
-    fw::Ref<MainGameUIManager> self = ref<MainGameUIManager>();
-    GiftPopup::ShowGiftPopup(3, [self] {
-        GameManager* gm = GameManager::Instance();
-        gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
-        gm->gameStatus->ReceiveDiamond(200);
-        gm->gameData.item1Count += 10;
-        gm->gameData.item3Count += 10;
-        if (MainGameUIManager* ui = self.get()) ui->UpdateItemCount();
-    });
+    GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems());
 }
 
 void MainGameUIManager::UpdateItemCount() {

@@ -112,25 +112,25 @@ void GameOverPopup::GameOver() {
     }
 }
 
-void GameOverPopup::BackToMenu() {
+// Both ways out of a lost level store it with the score it began with first.
+void GameOverPopup::LeaveLostLevel() {
     GameManager* gm = GameManager::Instance();
     gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
     gm->SaveHighestLevelData();
     gm->Save();
     GameManager::isGaming = false;
     Close();
-    gm->BackToMenu();
+}
+
+void GameOverPopup::BackToMenu() {
+    LeaveLostLevel();
+    GameManager::Instance()->BackToMenu();
     MainMenuUIManager::ShowMainMenuUI();
 }
 
 void GameOverPopup::Restart() {
-    GameManager* gm = GameManager::Instance();
-    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
-    gm->SaveHighestLevelData();
-    gm->Save();
-    GameManager::isGaming = false;
-    Close();
-    gm->Restart();
+    LeaveLostLevel();
+    GameManager::Instance()->Restart();
 }
 
 void GameOverPopup::Reborn() {
@@ -141,14 +141,7 @@ void GameOverPopup::Reborn() {
         gm->Reborn();
         return;
     }
-    GiftPopup::ShowGiftPopup(3, [] {
-        GameManager* g = GameManager::Instance();
-        g->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
-        g->gameStatus->ReceiveDiamond(200);
-        g->gameData.item1Count += 10;
-        g->gameData.item3Count += 10;
-        if (MainGameUIManager* ui = g->mainGameUIManager.get()) ui->UpdateItemCount();
-    });
+    GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems());  // the revive waits for the next press
 }
 
 void GameOverPopup::PlayAD() {

@@ -26,4 +26,5 @@ protected:
 
 private:
     void InitUI();
+    void LeaveLostLevel();
 };

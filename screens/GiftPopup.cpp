@@ -3,6 +3,8 @@
 #include "ads/AdManager.h"
 #include "audio/AudioManager.h"
 #include "game/GameManager.h"
+#include "game/GameStatus.h"
+#include "presentation/MainGameUIManager.h"
 #include "screens/PathTools.h"
 
 static const fw::Color kWhite{1, 1, 1, 1};
@@ -19,6 +21,17 @@ void GiftPopup::ShowGiftPopup(int index, std::function<void()> purchase) {
     popup->giftIndex = index;
     popup->onPurchase = std::move(purchase);
     popup->Init();
+}
+
+std::function<void()> GiftPopup::DiamondsAndItems() {
+    return [] {
+        GameManager* gm = GameManager::Instance();
+        gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
+        gm->gameStatus->ReceiveDiamond(200);
+        gm->gameData.item1Count += 10;
+        gm->gameData.item3Count += 10;
+        if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->UpdateItemCount();
+    };
 }
 
 void GiftPopup::Init() {

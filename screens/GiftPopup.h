@@ -11,6 +11,9 @@ public:
 
     GiftPopup();
     static void ShowGiftPopup(int index, std::function<void()> onPurchase);
+    // The gift most openers attach: 200 diamonds, 10 bombs and 10 shuffles (no colour switch),
+    // with the in-game item counts refreshed where that screen is open.
+    static std::function<void()> DiamondsAndItems();
     void Purchase();
     void Close() override;
 

@@ -85,13 +85,7 @@ void MainMenuUIManager::LoadGame() {
 }
 
 void MainMenuUIManager::OpenGift() {
-    GiftPopup::ShowGiftPopup(3, [] {
-        GameManager* gm = GameManager::Instance();
-        gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
-        gm->gameStatus->ReceiveDiamond(200);
-        gm->gameData.item1Count += 10;
-        gm->gameData.item3Count += 10;
-    });
+    GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems());
 }
 
 void MainMenuUIManager::PlayAD() {
