@@ -295,3 +295,28 @@ TEST(FlowQuitTest, ClosingMidLevelSavesAndTheNextRunContinuesThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FlowClearDataTest, ClearDataDeletesEveryStoredSetting) {
+    auto settings = std::make_unique<fw::MemorySettings>();
+    settings->SetString("savedata", "anything");
+    settings->SetString("other", "x");
+    fw::MemorySettings* raw = settings.get();
+    std::vector<std::string> logged;
+    MyDebug::observer = [&](const std::string& s) { logged.push_back(s); };
+    GameOptions o;
+    o.seeded = true;
+    o.clearData = true;
+    GameScene game(o, std::move(settings), std::make_unique<fw::RecordingAudio>());
+    MyDebug::observer = nullptr;
+    EXPECT_FALSE(raw->HasKey("savedata"));
+    EXPECT_FALSE(raw->HasKey("other"));
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.front(), "DELETE SAVE");
+    GameData expected;  // the default record, with the first opening's welcome items
+    expected.item1Count = expected.item2Count = expected.item3Count = 10;
+    EXPECT_EQ(game.game()->gameData, expected);
+}
+
+}  // namespace
