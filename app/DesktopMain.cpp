@@ -67,23 +67,12 @@ Art LoadArt(const std::string& gen) {
 
 int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     const std::string gen = CUBEFALL_GENERATED_DIR;
-    // The PNGs decode while the window and its GL context open: each takes about as long.
+    // The PNGs decode while the window and its GL context open and the scene is built: the
+    // atlas alone takes about as long as both.
     auto loading = std::async(std::launch::async, LoadArt, gen);
     fw::DesktopWindow window;
     std::string err;
     if (!window.Open("Cubefall", 450, 800, opts.visible, &err)) return Fail(err);
-
-    Art art = loading.get();
-    if (!art.error.empty()) return Fail(art.error);
-    const bool haveFont = art.haveFont;
-    if (!haveFont) std::fprintf(stderr, "cubefall: no text font (%s); labels stay empty\n", art.fontError.c_str());
-    const fw::AtlasTable& atlas = art.atlas;
-    const fw::BakedFont& font = art.font;
-    fw::Renderer renderer;
-    if (!renderer.Init(art.atlasImage, art.fontImage, &err)) return Fail(err);
-    // The GL driver keeps its own copy of the textures.
-    art.atlasImage = {};
-    art.fontImage = {};
 
     std::unique_ptr<fw::Settings> settings;
     if (!gameOptions.dataDir.empty()) settings = std::make_unique<fw::FileSettings>(gameOptions.dataDir + "/settings.json");
@@ -106,6 +95,18 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     }
     GameScene game(gameOptions, std::move(settings), std::move(audio), std::move(host));
     fw::Scene& scene = game.scene();
+
+    Art art = loading.get();
+    if (!art.error.empty()) return Fail(art.error);
+    const bool haveFont = art.haveFont;
+    if (!haveFont) std::fprintf(stderr, "cubefall: no text font (%s); labels stay empty\n", art.fontError.c_str());
+    const fw::AtlasTable& atlas = art.atlas;
+    const fw::BakedFont& font = art.font;
+    fw::Renderer renderer;
+    if (!renderer.Init(art.atlasImage, art.fontImage, &err)) return Fail(err);
+    // The GL driver keeps its own copy of the textures.
+    art.atlasImage = {};
+    art.fontImage = {};
 
     fw::DrawListBuilder builder(atlas, haveFont ? &font : nullptr);
     fw::DrawList list;
