@@ -3,7 +3,7 @@
 
 CUBEFALL_BUILD_PACKAGES=(cmake make g++ pkg-config nlohmann-json3-dev libstb-dev libcereal-dev
   libglfw3-dev libgles-dev libopenal-dev fonts-wqy-microhei)
-CUBEFALL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri)
+CUBEFALL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0)
 
 cubefall_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"
