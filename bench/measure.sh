@@ -62,6 +62,7 @@ measure() {
     c1=$(cpu_ns "$pid")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
+    sleep 1  # the server settles before the next program starts
     awk -v t0="$t0" -v at="$ff_at" -v self="$ff_self" -v rss="$rss" -v c0="$c0" -v c1="$c1" -v idle="$idle" 'BEGIN {
         split(c0, a, " "); split(c1, b, " ")
         printf "%.1f %.1f %d %.2f %.2f\n", (at - t0) * 1000, self * 1000, rss, (b[1] - a[1]) / 1e9 / idle * 100,
