@@ -57,7 +57,10 @@ Art LoadArt(const std::string& gen) {
         art.error = "atlas table: " + gen + "/atlas.json " + art.error;
         return art;
     }
-    if (!fw::LoadPng(gen + "/atlas.png", 4, art.atlasImage, &art.error)) return art;
+    // The raw copy loads without decoding; the PNG stays the fallback.
+    if (!fw::LoadRawRgba(gen + "/atlas.rgba", art.atlasImage, nullptr) &&
+        !fw::LoadPng(gen + "/atlas.png", 4, art.atlasImage, &art.error))
+        return art;
     art.haveFont = ReadFile(gen + "/font.json", json) && art.font.Load(json, &art.fontError) &&
                    fw::LoadPng(gen + "/font.png", 1, art.fontImage, &art.fontError);
     return art;
@@ -71,29 +74,40 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     // atlas alone takes about as long as both.
     auto loading = std::async(std::launch::async, LoadArt, gen);
     fw::DesktopWindow window;
-    std::string err;
-    if (!window.Open("Cubefall", 450, 800, opts.visible, &err)) return Fail(err);
-
-    std::unique_ptr<fw::Settings> settings;
-    if (!gameOptions.dataDir.empty()) settings = std::make_unique<fw::FileSettings>(gameOptions.dataDir + "/settings.json");
-    else settings = std::make_unique<fw::FileSettings>(fw::FileSettings::DefaultFolder() + "/settings.json");
-    // A scripted run records what it plays, for the driver's state; play itself sounds.
-    std::unique_ptr<fw::AudioDevice> audio;
+    // The scene (settings, sound device, templates) is built on another thread while the window
+    // and its GL context open; it touches no GL, and nothing else uses it until it is handed over.
     fw::RecordingAudio* recorder = nullptr;
-    if (!opts.script.empty()) {
-        auto rec = std::make_unique<fw::RecordingAudio>();
-        recorder = rec.get();
-        audio = std::move(rec);
-    } else {
-        audio = std::make_unique<fw::OpenALAudio>(gen);
+    auto building = std::async(std::launch::async, [&]() -> std::unique_ptr<GameScene> {
+        std::unique_ptr<fw::Settings> settings;
+        if (!gameOptions.dataDir.empty()) settings = std::make_unique<fw::FileSettings>(gameOptions.dataDir + "/settings.json");
+        else settings = std::make_unique<fw::FileSettings>(fw::FileSettings::DefaultFolder() + "/settings.json");
+        // A scripted run records what it plays, for the driver's state; play itself sounds.
+        std::unique_ptr<fw::AudioDevice> audio;
+        if (!opts.script.empty()) {
+            auto rec = std::make_unique<fw::RecordingAudio>();
+            recorder = rec.get();
+            audio = std::move(rec);
+        } else {
+            audio = std::make_unique<fw::OpenALAudio>(gen);
+        }
+        // The desktop host: adverts are logged, a reward video is a short overlay, quitting closes.
+        std::unique_ptr<fw::HostBridge> host;
+        if (opts.script.empty()) {
+            fw::DesktopHost::RegisterComponents();
+            host = std::make_unique<fw::DesktopHost>([&window] { window.RequestClose(); });
+        }
+        return std::make_unique<GameScene>(gameOptions, std::move(settings), std::move(audio), std::move(host));
+    });
+    std::string err;
+    const bool opened = window.Open("Cubefall", 450, 800, opts.visible, &err);
+    std::unique_ptr<GameScene> gamePtr;
+    try {
+        gamePtr = building.get();
+    } catch (const std::exception& e) {
+        return Fail(e.what());
     }
-    // The desktop host: adverts are logged, a reward video is a short overlay, quitting closes.
-    std::unique_ptr<fw::HostBridge> host;
-    if (opts.script.empty()) {
-        fw::DesktopHost::RegisterComponents();
-        host = std::make_unique<fw::DesktopHost>([&window] { window.RequestClose(); });
-    }
-    GameScene game(gameOptions, std::move(settings), std::move(audio), std::move(host));
+    if (!opened) return Fail(err);
+    GameScene& game = *gamePtr;
     fw::Scene& scene = game.scene();
 
     Art art = loading.get();
@@ -164,22 +178,26 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
 
     double last = window.Now();
     // Frames while something moves come at most this often, also where the swap does not
-    // wait for the display (Xvfb, some drivers); a vsync'd swap keeps its own pace.
-    constexpr double kMinFrameGap = 1.0 / 60 - 0.001;
-    double lastDrawn = last - kMinFrameGap;
+    // wait for the display (Xvfb, some drivers); a vsync'd swap keeps its own pace. Endless
+    // loops alone (a hint's pulse) are drawn at a calmer rate, and a still scene not at all:
+    // a slow tick keeps its timers (the hint, the next level) on time.
+    constexpr double kActiveGap = 1.0 / 60 - 0.001, kAmbientGap = 1.0 / 15, kIdleTick = 0.1;
+    double lastFrame = last - kActiveGap;
     bool firstFrame = true;
     while (!window.ShouldClose()) {
-        const bool busy = scene.Busy();
-        // Asleep while nothing moves: a slow tick keeps timers (the hint) on time.
-        window.WaitEvents(busy || dirty ? std::max(0.0, lastDrawn + kMinFrameGap - window.Now()) : 0.1);
+        const fw::Scene::Activity before = scene.CurrentActivity();
+        const double gap = dirty || before == fw::Scene::Activity::Active ? kActiveGap
+                           : before == fw::Scene::Activity::Ambient       ? kAmbientGap
+                                                                          : kIdleTick;
+        window.WaitEvents(std::max(0.0, lastFrame + gap - window.Now()));
         const double now = window.Now();
         scene.Frame(std::min(now - last, 0.1));
         last = now;
-        if (busy || dirty || scene.Busy()) {
+        lastFrame = now;
+        if (dirty || before != fw::Scene::Activity::Idle || scene.CurrentActivity() != fw::Scene::Activity::Idle) {
             draw();
             window.Swap();
             dirty = false;
-            lastDrawn = now;
             if (firstFrame) {
                 firstFrame = false;
                 if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME"))

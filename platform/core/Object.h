@@ -120,6 +120,8 @@ public:
     virtual void Configure(const nlohmann::json& fields, TemplateContext& ctx);
     // True while it changes what is drawn by itself (a playing tween), so the loop stays awake.
     virtual bool Animating() const { return false; }
+    // True when its animation never ends by itself (a looping tween), so it may be drawn calmly.
+    virtual bool Ambient() const { return false; }
 
 protected:
     Component() = default;

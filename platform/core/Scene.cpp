@@ -412,6 +412,18 @@ void Scene::Frame(double dt) {
     if (render) render();
 }
 
+Scene::Activity Scene::CurrentActivity() const {
+    if (SequenceCount() || !reports_.empty() || !taps_.empty()) return Activity::Active;
+    bool ambient = false;
+    for (auto& w : components_)
+        if (auto c = w.lock())
+            if (c->Animating()) {
+                if (!c->Ambient()) return Activity::Active;
+                ambient = true;
+            }
+    return ambient ? Activity::Ambient : Activity::Idle;
+}
+
 bool Scene::Busy() const {
     if (SequenceCount() || !calls_.empty() || !reports_.empty() || !taps_.empty()) return true;
     for (auto& w : components_)

@@ -57,6 +57,9 @@ public:
     void Frame(double dt);
     // True while anything could change what is drawn without input (tweens, sequences, calls).
     bool Busy() const;
+    // What the picture is doing: still, only endless loops, or something that will end.
+    enum class Activity { Idle, Ambient, Active };
+    Activity CurrentActivity() const;
     std::function<void()> render;
 
     // --- input from the backends

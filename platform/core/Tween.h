@@ -28,6 +28,7 @@ public:
     void Play(bool forward);
     float factor() const { return factor_; }
     bool Animating() const override { return IsActiveAndEnabled(); }
+    bool Ambient() const override { return style != TweenStyle::Once; }
 
     // Finish notifications run in order each time a Once tween reaches its end.
     void AddOnFinished(std::function<void()> fn) { onFinished_.push_back(std::move(fn)); }

@@ -174,7 +174,8 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
                             const BakedFont::Glyph* g = font_->Find(cp);
                             if (!g) continue;
                             if (g->w > 0 && g->h > 0) {
-                                const AtlasRect uv{g->x / font_->width, g->y / font_->height, (g->x + g->w) / font_->width,
+                                // u from 2 on marks the font texture for the renderer.
+                                const AtlasRect uv{2 + g->x / font_->width, g->y / font_->height, 2 + (g->x + g->w) / font_->width,
                                                    (g->y + g->h) / font_->height};
                                 const float x0 = pen + g->xoff * k, top = baseline - g->yoff * k;
                                 emit.Quad(BatchKind::Text, m, x0, top - g->h * k, x0 + g->w * k, top, uv, l->color, alpha, l->outline);

@@ -26,31 +26,31 @@ void main() {
     gl_Position = vec4((aPos - uCamera) * uScale, 0.0, 1.0);
 })";
 
-const char* kSpriteFragment = R"(
+// One program for everything, so the whole frame is one draw call: texture coordinates from
+// u = 2 on are the text font's (shifted by 2), drawn from its distance field with an optional
+// outline; the rest are the atlas's.
+const char* kFragment = R"(
 precision mediump float;
-uniform sampler2D uTex;
-varying vec2 vUV;
-varying vec4 vColor;
-void main() {
-    gl_FragColor = texture2D(uTex, vUV) * vColor;
-})";
-
-// Distance-field text: a crisp edge at any size, with an optional outline around it.
-const char* kTextFragment = R"(
-precision mediump float;
-uniform sampler2D uTex;
+uniform sampler2D uAtlas;
+uniform sampler2D uFont;
 uniform float uSmooth;
 varying vec2 vUV;
 varying vec4 vColor;
 varying vec4 vOutline;
 void main() {
-    float d = texture2D(uTex, vUV).a;
-    float fill = smoothstep(0.5 - uSmooth, 0.5 + uSmooth, d);
-    float outer = smoothstep(0.36 - uSmooth, 0.36 + uSmooth, d) * vOutline.a;
-    vec3 rgb = mix(vOutline.rgb, vColor.rgb, fill);
-    float a = max(fill * vColor.a, outer);
-    gl_FragColor = vec4(rgb, a);
+    if (vUV.x >= 2.0) {
+        float d = texture2D(uFont, vUV - vec2(2.0, 0.0)).a;
+        float fill = smoothstep(0.5 - uSmooth, 0.5 + uSmooth, d);
+        float outer = smoothstep(0.36 - uSmooth, 0.36 + uSmooth, d) * vOutline.a;
+        gl_FragColor = vec4(mix(vOutline.rgb, vColor.rgb, fill), max(fill * vColor.a, outer));
+    } else {
+        gl_FragColor = texture2D(uAtlas, vUV) * vColor;
+    }
 })";
+
+}  // namespace
+
+namespace {
 
 unsigned Upload(const Image& img, bool alphaOnly) {
     unsigned tex = 0;
@@ -109,9 +109,8 @@ unsigned Renderer::Link(const char* fs, std::string* error) {
 }
 
 bool Renderer::Init(const Image& atlas, const Image& font, std::string* error) {
-    spriteProgram_ = Link(kSpriteFragment, error);
-    textProgram_ = Link(kTextFragment, error);
-    if (!spriteProgram_ || !textProgram_) return false;
+    program_ = Link(kFragment, error);
+    if (!program_) return false;
     atlasTex_ = Upload(atlas, false);
     if (!font.pixels.empty()) fontTex_ = Upload(font, true);
     glGenBuffers(1, &vbo_);
@@ -124,8 +123,7 @@ Renderer::~Renderer() {
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (atlasTex_) glDeleteTextures(1, &atlasTex_);
     if (fontTex_) glDeleteTextures(1, &fontTex_);
-    if (spriteProgram_) glDeleteProgram(spriteProgram_);
-    if (textProgram_) glDeleteProgram(textProgram_);
+    if (program_) glDeleteProgram(program_);
 }
 
 void Renderer::Viewport(int fbw, int fbh, int& x, int& y, int& w, int& h) {
@@ -171,21 +169,18 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, or_)));
     if (!fits) return;
 
-    for (const Batch& b : list.batches) {
-        const bool text = b.kind == BatchKind::Text;
-        if (text && !fontTex_) continue;
-        const GLuint prog = text ? textProgram_ : spriteProgram_;
-        glUseProgram(prog);
-        glUniform2f(glGetUniformLocation(prog, "uScale"), 2.f / kCanvasWidth, 2.f / kCanvasHeight);
-        glUniform2f(glGetUniformLocation(prog, "uCamera"), list.camera.x, list.camera.y);
-        glUniform1i(glGetUniformLocation(prog, "uTex"), 0);
-        if (text) glUniform1f(glGetUniformLocation(prog, "uSmooth"), std::clamp(0.09f * 720.f / vw, 0.02f, 0.25f));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, text ? fontTex_ : atlasTex_);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(b.first) * sizeof(uint16_t)));
-        ++drawCalls_;
-    }
+    glUseProgram(program_);
+    glUniform2f(glGetUniformLocation(program_, "uScale"), 2.f / kCanvasWidth, 2.f / kCanvasHeight);
+    glUniform2f(glGetUniformLocation(program_, "uCamera"), list.camera.x, list.camera.y);
+    glUniform1i(glGetUniformLocation(program_, "uAtlas"), 0);
+    glUniform1i(glGetUniformLocation(program_, "uFont"), 1);
+    glUniform1f(glGetUniformLocation(program_, "uSmooth"), std::clamp(0.09f * 720.f / vw, 0.02f, 0.25f));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, fontTex_ ? fontTex_ : atlasTex_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx16.size()), GL_UNSIGNED_SHORT, nullptr);
+    drawCalls_ = 1;
 }
 
 Image Renderer::ReadPixels(int fbw, int fbh) const {

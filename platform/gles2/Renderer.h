@@ -1,5 +1,6 @@
-// OpenGL ES 2 drawing of a DrawList: one atlas texture for sprites and symbol glyphs, one
-// distance-field texture for text, the 720 x 1280 canvas letterboxed into the framebuffer.
+// OpenGL ES 2 drawing of a DrawList in one draw call: one atlas texture for sprites and symbol
+// glyphs, one distance-field texture for text, the 720 x 1280 canvas letterboxed into the
+// framebuffer.
 #pragma once
 #include <string>
 
@@ -25,7 +26,7 @@ public:
 private:
     unsigned Compile(unsigned type, const char* src, std::string* error);
     unsigned Link(const char* fs, std::string* error);
-    unsigned spriteProgram_ = 0, textProgram_ = 0;
+    unsigned program_ = 0;
     unsigned atlasTex_ = 0, fontTex_ = 0;
     unsigned vbo_ = 0, ibo_ = 0;
     int drawCalls_ = 0;

@@ -130,6 +130,21 @@ void WritePng(const std::string& path, const Image& image) {
     Replace(tmp, path);
 }
 
+void WriteRaw(const std::string& path, const Image& image) {
+    // The game reads this at start-up: no decoding, so the window shows sooner than with the PNG.
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary);
+        const uint32_t size[2] = {static_cast<uint32_t>(image.w), static_cast<uint32_t>(image.h)};
+        out.write("CFRGBA1\n", 8);
+        for (uint32_t v : size)
+            for (int b = 0; b < 4; ++b) out.put(static_cast<char>((v >> (8 * b)) & 0xff));
+        out.write(reinterpret_cast<const char*>(image.rgba.data()), static_cast<std::streamsize>(image.rgba.size()));
+        if (!out.flush()) throw std::runtime_error("cannot write " + path);
+    }
+    Replace(tmp, path);
+}
+
 void WriteText(const std::string& path, const std::string& text) {
     const std::string tmp = path + ".tmp";
     {

@@ -23,6 +23,8 @@ std::string AtlasJson(const Image& atlas, const std::vector<Sprite>& sprites);
 
 // Writes through a temporary file and a rename, so a failed run never leaves half a file.
 void WritePng(const std::string& path, const Image& image);
+// The same pixels uncompressed: "CFRGBA1\n", width and height (32-bit little-endian), RGBA rows top first.
+void WriteRaw(const std::string& path, const Image& image);
 void WriteText(const std::string& path, const std::string& text);
 
 }  // namespace artgen

@@ -126,6 +126,10 @@ int main(int argc, char** argv) {
         if (!opt.png.empty()) {
             const artgen::Image atlas = artgen::PackAtlas(sprites);
             artgen::WritePng(opt.png, atlas);
+            const std::string raw = opt.png.size() > 4 && opt.png.compare(opt.png.size() - 4, 4, ".png") == 0
+                                        ? opt.png.substr(0, opt.png.size() - 4) + ".rgba"
+                                        : opt.png + ".rgba";
+            artgen::WriteRaw(raw, atlas);
             artgen::WriteText(opt.json, artgen::AtlasJson(atlas, sprites));
             std::printf("artgen: %zu sprites in a %d x %d atlas\n", sprites.size(), atlas.w, atlas.h);
         }
