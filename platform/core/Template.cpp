@@ -297,7 +297,7 @@ namespace {
 
 struct Pending {
     std::shared_ptr<Component> component;
-    const json* spec;
+    const json* entry;
 };
 
 // "file: node "Panel/Ok"" for error messages; the root goes by its name.
@@ -342,14 +342,14 @@ struct TemplateBuild {
     }
     if (parent) obj->SetParent(parent);
     if (node.contains("components")) {
-        for (auto& spec : node["components"]) {
-            if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+        for (auto& entry : node["components"]) {
+            if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
                 throw TemplateError(at + ": a component needs a type");
-            const std::string type = spec["type"].get<std::string>();
+            const std::string type = entry["type"].get<std::string>();
             auto c = ComponentRegistry::Create(type);
             if (!c) throw TemplateError(at + ": unknown component \"" + type + "\"");
             obj->Attach(c, false);
-            pending.push_back({c, &spec});
+            pending.push_back({c, &entry});
         }
     }
     if (node.contains("children")) {
@@ -379,7 +379,7 @@ struct TemplateBuild {
         for (auto& p : pending) {
             TemplateContext ctx(t.file(), root.get(), p.component->gameObject(), sprites);
             try {
-                p.component->Configure(*p.spec, ctx);
+                p.component->Configure(*p.entry, ctx);
             } catch (const TemplateError&) {
                 throw;
             } catch (const std::exception& e) {
@@ -396,16 +396,16 @@ struct TemplateBuild {
             root->Attach(kl, false);
             pending.push_back({kl, nullptr});
             KeyedList* list = kl.get();
-            auto add = [&](const std::string& key, const json& spec) {
+            auto add = [&](const std::string& key, const json& entry) {
                 TemplateContext ctx(t.file(), root.get(), root.get(), sprites);
-                if (!spec.is_object() || !spec.contains("node") || !spec.contains("property") ||
-                    !spec["node"].is_string() || !spec["property"].is_string())
+                if (!entry.is_object() || !entry.contains("node") || !entry.contains("property") ||
+                    !entry["node"].is_string() || !entry["property"].is_string())
                     ctx.Fail("key \"" + key + "\" needs a node and a property");
-                SceneObject* n = root->Find(spec["node"].get<std::string>());
-                if (!n) ctx.Fail("key \"" + key + "\": unknown node \"" + spec["node"].get<std::string>() + "\"");
+                SceneObject* n = root->Find(entry["node"].get<std::string>());
+                if (!n) ctx.Fail("key \"" + key + "\": unknown node \"" + entry["node"].get<std::string>() + "\"");
                 TemplateContext at(t.file(), root.get(), n, sprites);  // the rest is about that node
                 BoundProperty::Kind kind;
-                const std::string prop = spec["property"].get<std::string>();
+                const std::string prop = entry["property"].get<std::string>();
                 if (!BoundProperty::ParseKind(prop, kind)) at.Fail("key \"" + key + "\": unknown property \"" + prop + "\"");
                 const bool text = n->GetComponent<Label>() || n->GetComponent<SymbolLabel>();
                 if ((kind == BoundProperty::Kind::Text && !text) ||
@@ -416,12 +416,12 @@ struct TemplateBuild {
                 list->entries.push_back({key, BoundProperty(n->ref(), kind)});
             };
             if (keys.is_object()) {
-                for (auto& [key, spec] : keys.items()) add(key, spec);
+                for (auto& [key, entry] : keys.items()) add(key, entry);
             } else {
-                for (auto& spec : keys) {
-                    if (!spec.is_object() || !spec.contains("key") || !spec["key"].is_string())
+                for (auto& entry : keys) {
+                    if (!entry.is_object() || !entry.contains("key") || !entry["key"].is_string())
                         throw TemplateError(t.file() + ": every entry of keys needs a key");
-                    add(spec["key"].get<std::string>(), spec);
+                    add(entry["key"].get<std::string>(), entry);
                 }
             }
         }
