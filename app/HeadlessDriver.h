@@ -18,6 +18,8 @@ public:
     // Answers one command; never throws. `quit` sets done().
     nlohmann::json Handle(const std::string& line);
     bool done() const { return done_; }
+    // The open screen object of that name under "UI Root" or the effects layer (the newest), or null.
+    fw::SceneObject* Screen(const std::string& name) const;
     // Given by a backend with a screen: saves what is drawn as a PNG (`screenshot PATH`).
     std::function<bool(const std::string& path)> screenshot;
     // Reads commands until `quit` or the end of input; returns the exit code.
@@ -33,8 +35,6 @@ private:
     nlohmann::json State();
     nlohmann::json Press(const std::vector<std::string>& words);
     nlohmann::json Text(const std::string& object, const std::string& key);
-    // The open screen object of that name under "UI Root" (the newest one), or null.
-    fw::SceneObject* Screen(const std::string& name) const;
 
     GameScene& game_;
     fw::RecordingAudio& audio_;

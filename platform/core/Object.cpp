@@ -56,14 +56,6 @@ SceneObject* SceneObject::Find(std::string_view path) const {
     return const_cast<SceneObject*>(cur);
 }
 
-SceneObject* SceneObject::FindDeep(std::string_view n) const {
-    for (auto& ch : children_) {
-        if (ch->name == n) return ch.get();
-        if (auto* f = ch->FindDeep(n)) return f;
-    }
-    return nullptr;
-}
-
 float SceneObject::WorldAlpha() const {
     float a = 1;
     for (const SceneObject* o = this; o; o = o->parent_) a *= o->alpha;

@@ -55,7 +55,6 @@ public:
     void SetParent(SceneObject* newParent);
     // A child path "a/b/c"; the empty path is this object.
     SceneObject* Find(std::string_view path) const;
-    SceneObject* FindDeep(std::string_view name) const;
     // Alpha and transform composed from the root.
     float WorldAlpha() const;
     Vec3 WorldPosition() const;

@@ -139,10 +139,8 @@ private:
     double unscaledTime_ = 0;
     float deltaTime_ = 0;
     uint64_t frame_ = 0;
-    bool inFrame_ = false;
     bool backKeyQueued_ = false;
     bool backKeyDown_ = false;
-    Scene* previous_ = nullptr;
 };
 
 template <class T>

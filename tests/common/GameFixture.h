@@ -103,6 +103,23 @@ protected:
         return out;
     }
 
+    // Screens through the driver, as a player would use them.
+    fw::SceneObject* Screen(const std::string& name) const { return driver->Screen(name); }
+    void Drive(const std::string& command) {
+        auto answer = driver->Handle(command);
+        ASSERT_TRUE(answer["ok"].get<bool>()) << command << ": " << answer.dump();
+        Frames(1);
+    }
+    void Press(const std::string& screen, const std::string& handler, const std::string& arg = "") {
+        Drive("press " + screen + " " + handler + (arg.empty() ? "" : " " + arg));
+    }
+    std::string Text(const std::string& screen, const std::string& key) {
+        return driver->Handle("text " + screen + " " + key)["text"].get<std::string>();
+    }
+    bool Shown(const std::string& screen, const std::string& key) {
+        return driver->Handle("text " + screen + " " + key)["shown"].get<bool>();
+    }
+
     std::vector<std::string> Sounds() {
         std::vector<std::string> out;
         for (auto& p : audio->played) out.push_back(p);

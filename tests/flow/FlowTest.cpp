@@ -15,23 +15,6 @@ namespace {
 
 class FlowTest : public GameFixture {
 protected:
-    fw::SceneObject* Screen(const std::string& name) {
-        fw::SceneObject* found = nullptr;
-        for (auto& ch : GameManager::UIRoot->children())
-            if (ch->name == name && ch->ActiveSelf() && !ch->IsDestroyed()) found = ch.get();
-        return found;
-    }
-    void Press(const std::string& screen, const std::string& handler, const std::string& arg = "") {
-        auto answer = driver->Handle("press " + screen + " " + handler + (arg.empty() ? "" : " " + arg));
-        ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();
-        Frames(1);
-    }
-    std::string Text(const std::string& screen, const std::string& key) {
-        return driver->Handle("text " + screen + " " + key)["text"].get<std::string>();
-    }
-    bool Shown(const std::string& screen, const std::string& key) {
-        return driver->Handle("text " + screen + " " + key)["shown"].get<bool>();
-    }
     void StartNewGame() {
         Press("MainMenuPanel", "NewGame");
         Advance(0.3);  // the build's first wait

@@ -8,20 +8,7 @@
 
 namespace {
 
-class ScreensTest : public GameFixture {
-protected:
-    fw::SceneObject* Screen(const std::string& name) {
-        fw::SceneObject* found = nullptr;
-        for (auto& ch : GameManager::UIRoot->children())
-            if (ch->name == name && ch->ActiveSelf() && !ch->IsDestroyed()) found = ch.get();
-        return found;
-    }
-    void Drive(const std::string& cmd) {
-        auto a = driver->Handle(cmd);
-        ASSERT_TRUE(a["ok"].get<bool>()) << cmd << ": " << a.dump();
-        Frames(1);
-    }
-};
+using ScreensTest = GameFixture;
 
 class Probe : public UIManagerBase {
 public:

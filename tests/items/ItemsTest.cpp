@@ -17,13 +17,8 @@ protected:
         Advance(0.3);
         Settle();
     }
-    void Press(const std::string& screen, const std::string& handler, const std::string& arg = "") {
-        auto answer = driver->Handle("press " + screen + " " + handler + (arg.empty() ? "" : " " + arg));
-        ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();
-        Frames(1);
-    }
-    bool Shown(const std::string& key) { return driver->Handle("text MainGamePanel " + key)["shown"].get<bool>(); }
-    std::string Text(const std::string& key) { return driver->Handle("text MainGamePanel " + key)["text"].get<std::string>(); }
+    bool Shown(const std::string& key) { return GameFixture::Shown("MainGamePanel", key); }
+    std::string Text(const std::string& key) { return GameFixture::Text("MainGamePanel", key); }
     MainGameUIManager* ui() { return gm()->mainGameUIManager.get(); }
     GameData& data() { return gm()->gameData; }
     void TapAndRun(int row, int column) {
