@@ -103,15 +103,8 @@ json HeadlessDriver::Board(const std::string& picture) {
     if (records.empty()) return Error("the board is empty");
     GameManager* gm = game_.game();
     CubeManager* cm = gm->cubeManager;
-    // Whatever ran on the old board stops; the new one is built the way a saved board is.
-    cm->StopAllSequences();
-    gm->StopAllSequences();
-    cm->StopPrompt();
-    cm->Reset();
-    GameManager::gameOver = false;
-    GameManager::newGame = false;
-    gm->gameData.lastData = records;
-    gm->StartSequence(cm->InitCubeList());
+    // A new attempt at the level: whatever ran on the old board ends with the old one.
+    gm->PlaceBoard(records);
     const long limit = static_cast<long>(std::ceil(10.0 / step_));
     long n = 0;
     for (; n < limit; ++n) {

@@ -5,6 +5,7 @@
 
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
+#include "game/Level.h"
 #include "support/MyDebug.h"
 
 std::string CubeManager::ValidateSavedBoard(const std::vector<CubeData>& records) {
@@ -27,10 +28,11 @@ std::string CubeManager::ValidateSavedBoard(const std::vector<CubeData>& records
 }
 
 fw::Sequence CubeManager::InitCubeList() {
-    co_await fw::Wait(0.25);
     GameManager* gm = GameManager::Instance();
-    GameManager::cubeIsMoving = true;
-    EmptyLists();
+    // Held from the start, not only once blocks exist: nothing may act on a board being built.
+    gm->level->HoldBuild();
+    co_await fw::Wait(0.25);
+    Reset();  // anything still listed goes back to the pool, never left drawn
     cubeComparer = CubeComparer();
     promptStartTime = 0;
     // A copy: restoring reuses pooled blocks, which must never touch the saved snapshot.
@@ -39,6 +41,7 @@ fw::Sequence CubeManager::InitCubeList() {
         const std::string fault = ValidateSavedBoard(saved);
         if (fault.empty()) {
             RestoreBoard(saved);
+            boardPlaced = true;
             co_return;
         }
         // A damaged save gets a fresh board for the same level rather than a broken one.
@@ -46,6 +49,7 @@ fw::Sequence CubeManager::InitCubeList() {
         gm->gameData.lastData.clear();
     }
     GenerateBoard();
+    boardPlaced = true;
     CubeGroupStatistics();
 }
 

@@ -2,6 +2,7 @@
 
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
+#include "game/Level.h"
 #include "platform/core/Pool.h"
 #include "platform/core/Template.h"
 #include "presentation/Effect_CubeLight.h"
@@ -127,8 +128,8 @@ void Cube::Destroy(int idx, bool settle) {
 }
 
 void Cube::Select() {
-    if (GameManager::cubeIsMoving || GameManager::gameOver) return;
     GameManager* gm = GameManager::Instance();
+    if (GameManager::cubeIsMoving || GameManager::gameOver || !gm->level->Playing()) return;
     if (GameManager::isUsingItem1) {
         if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->SwitchItem1Popup(true, this);
         return;
@@ -137,7 +138,7 @@ void Cube::Select() {
         if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->SwitchItem2Popup(true, this);
         return;
     }
-    StartSequence(gm->cubeManager->FindNearByCubes(this));
+    gm->level->Run(gm->cubeManager->FindNearByCubes(this));
 }
 
 void Cube::RefreshPosition(bool item3) {

@@ -2,6 +2,7 @@
 #include "board/CubeManager.h"
 
 #include "game/GameManager.h"
+#include "game/Level.h"
 
 CubeManager::CubeManager() {
     cubeColorValueList[0] = fw::Color::Rgb255(248, 42, 45);
@@ -12,8 +13,9 @@ CubeManager::CubeManager() {
 }
 
 void CubeManager::GameStart() {
-    GameManager::cubeIsMoving = false;
+    GameManager::Instance()->level->ReleaseBuild();
     promptStartTime = static_cast<float>(Now());
+    if (GameManager::Instance()->level->continued) CheckAvailableCubes(false);
 }
 
 void CubeManager::EmptyLists() {

@@ -28,6 +28,12 @@ public:
     std::vector<std::pair<int, std::vector<CubeListPtr>>> cubeGroupDic;  // sizes in order of first sight
     std::vector<CubeListPtr> cubeGroupList;
     float promptStartTime = 0;
+    bool boardPlaced = false;  // the build has put this level's blocks on the lists
+    // Work under way whose result a save must already show: a cleared group not yet off the
+    // lists, a colour not yet switched.
+    CubeListPtr pendingClear;
+    fw::Ref<Cube> pendingSwitchCube;
+    int pendingSwitchColor = 0;
     CubeListPtr promptCubeList;
     fw::Color cubeColorValueList[5];
 
@@ -42,6 +48,7 @@ public:
     void SortNearByCubes(CubeList& list);
     fw::Sequence Normal(CubeListPtr list);
     fw::Sequence Lightning(CubeListPtr list);
+    void CommitClear(const CubeListPtr& list);
     // Refresh, move test and hint
     fw::Sequence ReFreshCubeList(CubeListPtr list);
     bool CheckAvailableCubes(bool useitem3);
@@ -59,6 +66,13 @@ public:
 
     // Why a saved board cannot be restored, or empty when it can.
     static std::string ValidateSavedBoard(const std::vector<CubeData>& records);
+    // The board's records once what is under way has finished (the group off the board, blocks
+    // fallen and columns closed, the colour switched), in board order. Changes nothing.
+    std::vector<CubeData> SettledBoard() const;
+    // Whether two records of the same colour share an edge.
+    static bool HasMove(const std::vector<CubeData>& board);
+    // The order in which a clearing sequence destroys `list`: its k-th block scores CalcScore(k).
+    static CubeList DestroyOrder(const CubeList& list) { return CubeList(list.rbegin(), list.rend()); }
 
 protected:
     void Update() override;
@@ -70,6 +84,9 @@ private:
     void GenerateBoard();
     int PickColour();
     void ShufflePass();
+    void RemoveFromLists(const CubeList& gone);
+    void Fall();
+    bool CloseColumns();
     bool AnyArrangementHasAMove() const;
     int RedrawWithProbability(int picked, float p);
 

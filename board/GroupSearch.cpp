@@ -4,9 +4,11 @@
 #include "audio/AudioManager.h"
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
+#include "game/Level.h"
 #include "platform/core/Pool.h"
 #include "presentation/BonusPopup.h"
 #include "presentation/Effect_Lightning.h"
+#include "support/Tools.h"
 
 static bool Contains(const CubeList& list, const Cube* c) { return std::find(list.begin(), list.end(), c) != list.end(); }
 
@@ -50,30 +52,41 @@ fw::Sequence CubeManager::FindNearByCubes(Cube* cube) {
     if (n < 2) co_return;
 
     GameManager* gm = GameManager::Instance();
-    GameManager::cubeIsMoving = true;
+    Level::Hold hold = gm->level->HoldBoard();
     promptStartTime = 0;
     StopPrompt();
     if (n > 2) BonusPopup::ShowBonusPopup(false, *result);
     gm->audioManager->PlayAudio(n >= 5   ? Audio_Type_Enum::Audio_Type_Clear3
                                 : n >= 3 ? Audio_Type_Enum::Audio_Type_Clear2
                                          : Audio_Type_Enum::Audio_Type_Clear1);
-    // The board controller owns the clear: the tapped block goes back to the pool during it.
-    if (n > 8) co_await StartSequence(Lightning(result));
-    else co_await StartSequence(Normal(result));
+    // The level owns the clear: the tapped block goes back to the pool during it.
+    if (n > 8) co_await gm->level->Run(Lightning(result));
+    else co_await gm->level->Run(Normal(result));
+}
+
+// From its first step the group is as good as cleared: a save shows the board without it and
+// counts its points, which the stars then deliver one by one.
+void CubeManager::CommitClear(const CubeListPtr& list) {
+    pendingClear = list;
+    GameManager::Instance()->level->Owe(Tools::CalcBombTotalScore(DestroyOrder(*list)));
 }
 
 fw::Sequence CubeManager::Normal(CubeListPtr list) {
+    Level::Hold hold = GameManager::Instance()->level->HoldBoard();
     SortNearByCubes(*list);
+    CommitClear(list);
     const int n = static_cast<int>(list->size());
     for (int k = 0; k < n; ++k) {
         (*list)[n - 1 - k]->Destroy(k, false);  // top row first, left to right
         co_await fw::Wait(0.02);
     }
     co_await fw::Wait(0.5);
-    StartSequence(ReFreshCubeList(result));
+    GameManager::Instance()->level->Run(ReFreshCubeList(result));
 }
 
 fw::Sequence CubeManager::Lightning(CubeListPtr list) {
+    Level::Hold hold = GameManager::Instance()->level->HoldBoard();
+    CommitClear(list);
     std::vector<int> rows, columns;
     for (Cube* c : *list) {
         if (std::find(rows.begin(), rows.end(), c->row) == rows.end()) rows.push_back(c->row);
@@ -93,5 +106,5 @@ fw::Sequence CubeManager::Lightning(CubeListPtr list) {
     const int n = static_cast<int>(list->size());
     for (int k = 0; k < n; ++k) (*list)[n - 1 - k]->Destroy(k, false);
     co_await fw::Wait(0.5);
-    StartSequence(ReFreshCubeList(result));
+    gm->level->Run(ReFreshCubeList(result));
 }

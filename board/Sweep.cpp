@@ -8,10 +8,13 @@
 fw::Sequence CubeManager::ClearCube() {
     GameManager* gm = GameManager::Instance();
     int count = 0;
-    SortNearByCubes(AllCubeList);
-    const int n = static_cast<int>(AllCubeList.size());
+    // A copy: the lists keep the dead board as it was, which is what a save during the sweep
+    // stores, and the sweep never reads a list someone else empties.
+    CubeList board = AllCubeList;
+    SortNearByCubes(board);
+    const int n = static_cast<int>(board.size());
     for (int k = 0; k < n; ++k) {
-        AllCubeList[n - 1 - k]->Destroy(k, true);
+        board[n - 1 - k]->Destroy(k, true);
         ++count;
         // Only the first ten go one by one; the rest vanish together.
         if (count <= 10) {
@@ -32,4 +35,8 @@ void CubeManager::Reset() {
     for (Cube* c : AllCubeList) gm->cubeSpawnPool->Despawn(c->gameObject());
     EmptyLists();
     promptStartTime = 0;
+    boardPlaced = false;
+    pendingClear.reset();
+    pendingSwitchCube.reset();
+    pendingSwitchColor = 0;
 }

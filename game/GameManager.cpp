@@ -4,6 +4,7 @@
 #include "audio/AudioManager.h"
 #include "board/CubeManager.h"
 #include "game/GameStatus.h"
+#include "game/Level.h"
 #include "game/SaveManager.h"
 #include "platform/core/Settings.h"
 #include "presentation/CameraShake.h"
@@ -49,6 +50,7 @@ void GameManager::Start() {
     gameData = saveManager->Load();
     gameStatus = gameObject()->AddComponent<GameStatus>();
     cubeManager = gameObject()->AddComponent<CubeManager>();
+    level = gameObject()->AddComponent<Level>();
     cubeSpawnPool = scene().GetPool("CubeSpawnPool");
     uiSpawnPool = scene().GetPool("UISpawnPool");
     if (scene().mainCamera) cameraShake = scene().mainCamera->AddComponent<CameraShake>();
@@ -58,14 +60,12 @@ void GameManager::Start() {
 
 void GameManager::StartGame(bool _newGame) {
     newGame = _newGame;
-    gameOver = false;
+    level->Begin();  // clears gameOver and the item flags, sets isGaming
+    level->continued = !_newGame;
     gameStatus->NewGame();
+    if (MainGameUIManager* old = mainGameUIManager.get(); old && !old->gameObject()->Closing()) old->Close();
     if (MainGameUIManager* ui = MainGameUIManager::ShowMainGameUI()) mainGameUIManager = ui->ref<MainGameUIManager>();
-    StartSequence(cubeManager->InitCubeList());
-    usingItem1Cube.reset();
-    isUsingItem1 = false;
-    usingItem2Cube.reset();
-    isUsingItem2 = false;
+    level->Run(cubeManager->InitCubeList());
 }
 
 void GameManager::GameCompleted() {
@@ -77,25 +77,25 @@ void GameManager::GameCompleted() {
 }
 
 void GameManager::GameOver() {
-    isGaming = false;
-    gameOver = true;
+    level->SetState(Level::State::Sweeping);  // isGaming false, gameOver true
     if (GameOverPopup* popup = GameOverPopup::ShowGameOverPopup()) gameOverPopup = popup->ref<GameOverPopup>();
     if (AdManager* ads = AdManager::Instance()) ads->PlayNative();
 }
 
 void GameManager::Settle() {
+    // The reward still to come decides, before it has been added.
+    const bool won = gameStatus->currentScore + gameStatus->gameOverReward >= gameStatus->targetScore;
+    level->SetState(won ? Level::State::Won : Level::State::Lost);  // gameOver false
     if (GameOverPopup* popup = gameOverPopup.get()) popup->AddRewardScore();
     cubeManager->Reset();
-    gameOver = false;
-    // The reward still to come decides, before it has been added.
-    if (gameStatus->currentScore + gameStatus->gameOverReward < gameStatus->targetScore) {
+    if (!won) {
         audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIDefeat);
         GameFailed();
         return;
     }
     audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIVictory);
     uiSpawnPool->Spawn("Effect_Firework");
-    Invoke("NextLevel", 4);
+    level->Invoke("NextLevel", 4);  // belongs to the level: leaving it cancels the call
 }
 
 void GameManager::GameFailed() {
@@ -103,57 +103,71 @@ void GameManager::GameFailed() {
 }
 
 void GameManager::NextLevel() {
-    if (fw::SceneObject* w = winPopup.get()) {
-        uiSpawnPool->Despawn(w);
-        winPopup.reset();
-    }
+    level->Begin();  // the win popup, the game-over popup and what is left of the old level go
     gameStatus->NextLevel();
     if (MainGameUIManager* ui = mainGameUIManager.get()) ui->UpdateUI();
-    if (GameOverPopup* popup = gameOverPopup.get()) popup->Close();
-    StartSequence(cubeManager->InitCubeList());
+    level->Run(cubeManager->InitCubeList());
 }
 
 void GameManager::Reborn() {
+    level->Begin();
     gameStatus->Reborn();
     if (MainGameUIManager* ui = mainGameUIManager.get()) ui->UpdateUI();
-    if (GameOverPopup* popup = gameOverPopup.get()) popup->Close();
-    StartSequence(cubeManager->InitCubeList());
+    level->Run(cubeManager->InitCubeList());
 }
 
 void GameManager::Restart() {
     newGame = true;
-    gameOver = false;
+    level->Begin();
     gameStatus->NewGame();
-    StartSequence(cubeManager->InitCubeList());
+    level->Run(cubeManager->InitCubeList());
     if (MainGameUIManager* ui = mainGameUIManager.get()) ui->UpdateUI();
-    usingItem1Cube.reset();
-    isUsingItem1 = false;
-    usingItem2Cube.reset();
-    isUsingItem2 = false;
 }
 
 void GameManager::BackToMenu() {
-    if (MainGameUIManager* ui = mainGameUIManager.get()) ui->Close();
-    cubeManager->Reset();
-    if (fw::SceneObject* w = winPopup.get()) {
-        uiSpawnPool->Despawn(w);
-        winPopup.reset();
-    }
+    level->End();
+    if (MainGameUIManager* ui = mainGameUIManager.get(); ui && !ui->gameObject()->Closing()) ui->Close();
+}
+
+void GameManager::PlaceBoard(const std::vector<CubeData>& records) {
+    newGame = false;
+    level->Begin();
+    gameData.lastData = records;
+    level->Run(cubeManager->InitCubeList());
 }
 
 void GameManager::Save() { saveManager->Save(gameData); }
 
 void GameManager::SaveLevelData() {
+    const int score = gameStatus->currentScore + level->pointsOwed();
     gameData.lastLevel = gameStatus->currentLevel;
-    gameData.lastScore = gameStatus->currentScore;
+    gameData.lastScore = score;
+    if (!cubeManager->boardPlaced) {
+        // The build has not placed its blocks yet: a saved board it restores stays as it is.
+        if (newGame) gameData.lastData.clear();
+        return;
+    }
     // A snapshot: later changes to the blocks never reach the saved board.
-    gameData.lastData.clear();
-    for (const CubeData* d : cubeManager->AllCubeDataList) gameData.lastData.push_back(*d);
+    std::vector<CubeData> board = cubeManager->SettledBoard();
+    if (!CubeManager::HasMove(board)) {
+        // The level ends on this board (or is being swept): store how it ends, never a board
+        // that cannot be played.
+        const int total = score + GameStatus::RewardFor(static_cast<int>(board.size()));
+        if (total >= gameStatus->targetScore) {
+            gameData.lastLevel = gameStatus->currentLevel + 1;
+            gameData.lastScore = total;
+            gameData.lastData.clear();
+        } else {
+            SaveHighestLevelData();
+        }
+        return;
+    }
+    gameData.lastData = std::move(board);
 }
 
 void GameManager::SaveNextLevelData() {
     gameData.lastLevel = gameStatus->currentLevel + 1;
-    gameData.lastScore = gameStatus->currentScore;
+    gameData.lastScore = gameStatus->currentScore + level->pointsOwed();
     gameData.lastData.clear();
 }
 
@@ -161,6 +175,21 @@ void GameManager::SaveHighestLevelData() {
     gameData.lastLevel = gameStatus->currentLevel;
     gameData.lastScore = gameStatus->originalScore;
     gameData.lastData.clear();
+}
+
+void GameManager::SaveCurrentState() {
+    switch (level->state()) {
+        case Level::State::Playing:
+        case Level::State::Sweeping: SaveLevelData(); break;  // a dead board plays its end again
+        case Level::State::Won: SaveNextLevelData(); break;
+        case Level::State::Lost: SaveHighestLevelData(); break;
+        case Level::State::None: break;
+    }
+}
+
+void GameManager::SaveForExit() {
+    SaveCurrentState();
+    Save();
 }
 
 void GameManager::Shake(float time, float _shakeFactor) {
@@ -176,7 +205,6 @@ void GameManager::GiftTimer() {
 }
 
 void GameManager::OnDestroy() {
-    if (!saveManager || !gameStatus) return;
-    if (isGaming) SaveLevelData();
-    Save();
+    if (!saveManager || !gameStatus || !level) return;
+    SaveForExit();
 }

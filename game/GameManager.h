@@ -3,6 +3,7 @@
 // Owns the components it adds; screens and popups own themselves and are held weakly.
 #pragma once
 #include <array>
+#include <vector>
 
 #include "game/GameData.h"
 #include "platform/core/Pool.h"
@@ -14,6 +15,8 @@ class Cube;
 class CubeManager;
 class GameOverPopup;
 class GameStatus;
+class Level;
+struct CubeData;
 class MainGameUIManager;
 class SaveManager;
 
@@ -30,6 +33,7 @@ public:
     GameData gameData;
     GameStatus* gameStatus = nullptr;
     CubeManager* cubeManager = nullptr;
+    Level* level = nullptr;  // the attempt at a level being played, or none in the menu
     fw::Pool* cubeSpawnPool = nullptr;
     fw::Pool* uiSpawnPool = nullptr;
     CameraShake* cameraShake = nullptr;
@@ -69,6 +73,14 @@ public:
     void SaveLevelData();
     void SaveNextLevelData();
     void SaveHighestLevelData();
+    // Writes into `gameData` where a continued game should resume now: the board as it stands
+    // once what is running has finished, with points still flying counted in; after a settled
+    // level, the next level or the lost one. The running game is not changed.
+    void SaveCurrentState();
+    // The destroy-handling save (the program is closing, or may be killed next).
+    void SaveForExit();
+    // A new attempt at the current level on this board, built like a restored saved board.
+    void PlaceBoard(const std::vector<CubeData>& records);
     void Shake(float time, float _shakeFactor);
 
     AudioManager* GetAudioManager() const { return audioManager; }

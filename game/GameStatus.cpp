@@ -27,6 +27,13 @@ void GameStatus::UseDiamond(int diamond) {
     UpdateDiamondEvent.Raise(data.diamond);
 }
 
+int GameStatus::RewardFor(int leftOver) {
+    int reward = kLevelReward;
+    for (int i = 0; i < leftOver && i < 10; ++i)
+        if (reward > 0) reward -= kRewardStep;
+    return reward;
+}
+
 void GameStatus::NewGame() {
     GameManager* gm = GameManager::Instance();
     if (!GameManager::newGame) {
@@ -56,9 +63,8 @@ void GameStatus::Reborn() {
 }
 
 void GameStatus::StartGame() {
-    GameManager::isGaming = true;
     currentGrade = ((currentLevel - 1) % correctionRateLevel) / 5;
     if (!GameManager::Instance()->testData) CalcCubeDistribution();
-    gameOverReward = 3800;
+    gameOverReward = kLevelReward;
     originalScore = currentScore;
 }

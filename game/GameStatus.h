@@ -25,6 +25,11 @@ public:
     void AddScore(int score);
     void ReceiveDiamond(int diamond);
     void UseDiamond(int diamond);
+    // The level-end reward left once a sweep of `leftOver` blocks is done (3800, less 380 for
+    // each of the first ten).
+    static int RewardFor(int leftOver);
+    static constexpr int kLevelReward = 3800;
+    static constexpr int kRewardStep = 380;  // taken off for each of the first ten left-over blocks
 
     // Colour-distribution constants, by grade (and by `special` for the spread).
     static constexpr int minCubeCount[6] = {14, 14, 16, 15, 15, 17};

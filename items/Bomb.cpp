@@ -2,6 +2,7 @@
 #include "audio/AudioManager.h"
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
+#include "game/Level.h"
 #include "presentation/BonusPopup.h"
 #include "presentation/MainGameUIManager.h"
 
@@ -18,10 +19,11 @@ void CubeManager::Bomb(Cube* cube) {
             }
         }
     }
-    GameManager::cubeIsMoving = true;
     promptStartTime = 0;
     StopPrompt();
-    if (result->size() >= 3) BonusPopup::ShowBonusPopup(true, *result);
-    StartSequence(Normal(result));
+    // The tip shows what the clear scores: the blocks in the order it destroys them.
+    SortNearByCubes(*result);
+    if (result->size() >= 3) BonusPopup::ShowBonusPopup(true, DestroyOrder(*result));
+    gm->level->Run(Normal(result));
     if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->CloseItem1Popup();
 }

@@ -3,6 +3,7 @@
 #include "audio/AudioManager.h"
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
+#include "game/Level.h"
 #include "game/GameStatus.h"
 #include "items/Effect_SwitchColor.h"
 #include "platform/core/Pool.h"
@@ -36,7 +37,9 @@ void MainGameUIManager::ShowItemInUse(int n) {
 void MainGameUIManager::UseItem(int n) {
     GameManager* gm = GameManager::Instance();
     gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
-    if (GameManager::cubeIsMoving || GameManager::gameOver) return;
+    // Only while the level is played and the board is still: not during a build, a move, the
+    // sweep or the seconds after a level is won.
+    if (GameManager::cubeIsMoving || GameManager::gameOver || !gm->level->Playing()) return;
     // Any item button disarms an armed item, its own included.
     if (GameManager::isUsingItem1) {
         CloseItem1Popup();
@@ -53,7 +56,7 @@ void MainGameUIManager::UseItem(int n) {
         return;
     }
     PayForItem(3);
-    StartSequence(gm->cubeManager->Random());
+    gm->level->Run(gm->cubeManager->Random());
     ShowItemInUse(3);
 }
 
@@ -95,7 +98,7 @@ void MainGameUIManager::SelectColor(const std::string& index) {
     Cube* target = GameManager::usingItem2Cube.get();
     // A second choice while the switch runs (or with no block chosen) is refused: the switch
     // holds the board, so it neither charges again nor starts a second switch.
-    if (!GameManager::isUsingItem2 || !target || GameManager::cubeIsMoving) return;
+    if (!GameManager::isUsingItem2 || !target || GameManager::cubeIsMoving || !gm->level->Playing()) return;
     if (index.size() != 1 || index[0] < '1' || index[0] > '4' || colors.size() != 4) return;
     const int k = index[0] - '0';
     const int c = colors[k - 1];
@@ -106,7 +109,7 @@ void MainGameUIManager::SelectColor(const std::string& index) {
             effect->Build(start, target, c);
         }
     }
-    StartSequence(gm->cubeManager->SwitchColor(c));
+    gm->level->Run(gm->cubeManager->SwitchColor(c));
 }
 
 void MainGameUIManager::CloseItem1Popup() {

@@ -1,17 +1,17 @@
 // The shuffle: every block to a random cell, every column keeping its height, again and again
-// until a move exists.
+// until a move exists. The passes are made at once and the blocks move once, to where the
+// shuffle ends, so the board is never left between two passes.
 #include <set>
 
 #include "audio/AudioManager.h"
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
+#include "game/Level.h"
 #include "presentation/MainGameUIManager.h"
 #include "support/MyDebug.h"
 #include "support/Tools.h"
 
 void CubeManager::ShufflePass() {
-    GameManager::cubeIsMoving = true;
-    StopPrompt();
     const CubeList shuffled = Tools::RandomList(AllCubeList, Rand());
     std::vector<size_t> heights;
     for (const CubeList& col : ColumnCubeList) heights.push_back(col.size());
@@ -44,7 +44,6 @@ void CubeManager::ShufflePass() {
         if (RowCubeList[i].empty()) RowCubeList.erase(RowCubeList.begin() + i);
     for (int i = static_cast<int>(ColumnCubeList.size()) - 1; i >= 0; --i)
         if (ColumnCubeList[i].empty()) ColumnCubeList.erase(ColumnCubeList.begin() + i);
-    for (Cube* b : AllCubeList) b->RefreshPosition(true);
 }
 
 // Any shape of two or more blocks has two adjacent cells, so only a board whose colours are
@@ -58,23 +57,23 @@ bool CubeManager::AnyArrangementHasAMove() const {
 
 fw::Sequence CubeManager::Random() {
     GameManager* gm = GameManager::Instance();
+    Level::Hold hold = gm->level->HoldBoard();
     gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_Item3);
-    ShufflePass();
-    co_await fw::Wait(0.5);
+    StopPrompt();
+    bool moves = false;
     for (;;) {
-        GameManager::cubeIsMoving = false;
-        promptStartTime = static_cast<float>(Now());
-        if (CheckAvailableCubes(true)) break;
-        if (!AnyArrangementHasAMove()) {
-            // No arrangement has a move: the level ends as a dead board does.
-            MyDebug::Log("shuffle: no arrangement has a move");
-            if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->DisableItemUsingEffect(3);
-            CheckAvailableCubes(false);
-            co_return;
-        }
-        co_await fw::NextFrame();
         ShufflePass();
-        co_await fw::Wait(0.5);
+        if ((moves = CheckAvailableCubes(true))) break;
+        if (!AnyArrangementHasAMove()) {
+            MyDebug::Log("shuffle: no arrangement has a move");
+            break;
+        }
     }
+    for (Cube* b : AllCubeList) b->RefreshPosition(true);
+    co_await fw::Wait(0.5);
+    promptStartTime = static_cast<float>(Now());
     if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->DisableItemUsingEffect(3);
+    hold.Release();
+    // No arrangement has a move: the level ends as a dead board does.
+    if (!moves) CheckAvailableCubes(false);
 }

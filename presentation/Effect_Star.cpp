@@ -3,6 +3,7 @@
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
+#include "game/Level.h"
 #include "platform/core/Template.h"
 #include "presentation/MainGameUIManager.h"
 #include "support/Tools.h"
@@ -32,11 +33,14 @@ void Effect_Star::Build(int color, int index) {
     cubeTp->to = {static_cast<float>(Rand().Range(-200, 200)), static_cast<float>(Rand().Range(0, 200)), 0};
     cubeTp->PlayForward();
     score = Tools::CalcScore(index, color == 5);
+    if (GameManager* gm = GameManager::Instance()) attempt = gm->level->attempt();
 }
 
 void Effect_Star::OnTweenFinished() {
     GameManager* gm = GameManager::Instance();
+    cube->SetEnabled(false);
+    // Points of a level that has ended were counted into its save; they never reach another.
+    if (!gm->level->Pay(attempt, score)) return;
     if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->ScoreScale();
     gm->gameStatus->AddScore(score);
-    cube->SetEnabled(false);
 }

@@ -11,6 +11,7 @@ public:
     fw::ParticleSystem* ps = nullptr;  // the trail; its start colour follows the block colour
     fw::TweenPosition* cubeTp = nullptr;
     int score = 0;
+    int attempt = 0;  // of the level whose clear launched it
 
     Effect_Star();
     void Build(int color, int index);

@@ -82,13 +82,18 @@ void MainGameUIManager::UpdateUI() {
 void MainGameUIManager::ScoreScale() {
     scoreTS->ResetToBeginning();
     scoreTS->PlayForward();
-    if (fw::SceneObject* fx = GameManager::Instance()->uiSpawnPool->Spawn("Effect_AddScore"))
-        fx->localPosition = scoreTS->gameObject()->localPosition + fw::Vec3{0, 560, 0};
+    // On the score itself, wherever the effects layer stands.
+    if (fw::SceneObject* fx = GameManager::Instance()->uiSpawnPool->Spawn("Effect_AddScore")) {
+        const fw::SceneObject* layer = fx->parent();
+        fx->localPosition = scoreTS->gameObject()->WorldPosition() - (layer ? layer->WorldPosition() : fw::Vec3{});
+    }
 }
 
 void MainGameUIManager::Pause() {
+    // One pause popup at a time, however many presses reach the button.
+    if (fw::SceneObject* open = pausePopup_.get(); open && !open->Closing()) return;
     GameManager::Instance()->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
-    PausePopup::ShowPausePopup();
+    if (fw::SceneObject* popup = PausePopup::ShowPausePopup()) pausePopup_ = popup->ref();
 }
 
 void MainGameUIManager::OpenGift() {

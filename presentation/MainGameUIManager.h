@@ -49,4 +49,5 @@ private:
     void UpdateScore(int score);
     void UpdateDiamond(int diamond);
     fw::Event<int>::Token scoreToken_ = 0, diamondToken_ = 0;
+    fw::Ref<fw::SceneObject> pausePopup_;
 };

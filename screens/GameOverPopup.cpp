@@ -4,6 +4,7 @@
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
+#include "game/Level.h"
 #include "platform/core/Widgets.h"
 #include "presentation/MainGameUIManager.h"
 #include "screens/AdPopup.h"
@@ -58,7 +59,7 @@ void GameOverPopup::InitUI() {
 void GameOverPopup::UpdateRewardScore() {
     GameStatus* st = GameManager::Instance()->gameStatus;
     if (st->gameOverReward <= 0) return;
-    st->gameOverReward -= 380;
+    st->gameOverReward -= GameStatus::kRewardStep;
     (*this)["reward"].Set(RewardText(st->gameOverReward));
 }
 
@@ -66,10 +67,11 @@ void GameOverPopup::AddRewardScore() {
     GameManager* gm = GameManager::Instance();
     const int reward = gm->gameStatus->gameOverReward;
     if (reward <= 0) {
-        gm->SaveNextLevelData();
-        gm->Save();
+        StoreSettledLevel();
         return;
     }
+    gm->level->Owe(reward);  // a save before it lands counts it in
+    owedReward = reward;
     SetShown("rewardscore", true);
     fw::BoundProperty& flying = (*this)["rewardscore"];
     flying.Set(Tools::ParseScoreNumberToBitmap(reward) + "s");
@@ -82,16 +84,24 @@ void GameOverPopup::AddRewardScore() {
 
 void GameOverPopup::OnAddRewardScoreFinished() {
     GameManager* gm = GameManager::Instance();
+    if (owedReward > 0 && !gm->level->Pay(gm->level->attempt(), owedReward)) return;
+    owedReward = 0;
     if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->ScoreScale();
     gm->gameStatus->AddScore(gm->gameStatus->gameOverReward);
-    gm->SaveNextLevelData();
+    StoreSettledLevel();
+}
+
+// A won level is stored as the next one; a lost one as itself, so a continued game replays it.
+void GameOverPopup::StoreSettledLevel() {
+    GameManager* gm = GameManager::Instance();
+    gm->SaveCurrentState();
     gm->Save();
 }
 
 void GameOverPopup::GameOver() {
     GameManager* gm = GameManager::Instance();
     fw::Ref<GameOverPopup> self = ref<GameOverPopup>();
-    GiftPopup::ShowGiftPopup(4, [self] {
+    gm->level->Own(GiftPopup::ShowGiftPopup(4, [self] {
         GameManager* g = GameManager::Instance();
         g->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
         g->gameData.item1Count += 10;
@@ -99,7 +109,7 @@ void GameOverPopup::GameOver() {
         g->gameData.item3Count += 10;
         if (MainGameUIManager* ui = g->mainGameUIManager.get()) ui->UpdateItemCount();
         if (GameOverPopup* p = self.get()) p->Reborn();
-    });
+    }));
     gm->SaveHighestLevelData();
     gm->Save();
     SetShown("result", false);
@@ -118,7 +128,6 @@ void GameOverPopup::LeaveLostLevel() {
     gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
     gm->SaveHighestLevelData();
     gm->Save();
-    GameManager::isGaming = false;
     Close();
 }
 
@@ -141,10 +150,12 @@ void GameOverPopup::Reborn() {
         gm->Reborn();
         return;
     }
-    GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems());  // the revive waits for the next press
+    gm->level->Own(GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems()));  // the revive waits for the next press
 }
 
 void GameOverPopup::PlayAD() {
-    GameManager::Instance()->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
-    AdPopup::ShowAdPopup("立即复活", [] { GameManager::Instance()->Reborn(); });
+    GameManager* gm = GameManager::Instance();
+    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    if (fw::SceneObject* ad = AdPopup::ShowAdPopup("立即复活", [] { GameManager::Instance()->Reborn(); }))
+        gm->level->Own(ad->GetComponent<UIManagerBase>());
 }

@@ -27,4 +27,6 @@ protected:
 private:
     void InitUI();
     void LeaveLostLevel();
+    void StoreSettledLevel();
+    int owedReward = 0;  // the reward in flight, owed to the score until it lands
 };

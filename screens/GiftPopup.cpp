@@ -14,13 +14,14 @@ GiftPopup::GiftPopup() {
     RegisterHandler("Close", [this](const std::string&) { Close(); });
 }
 
-void GiftPopup::ShowGiftPopup(int index, std::function<void()> purchase) {
+GiftPopup* GiftPopup::ShowGiftPopup(int index, std::function<void()> purchase) {
     auto* popup = Instantiate<GiftPopup>(PathTools::GetPathByPopupType(Popup_Prefab_Type_Enum::Popup_Prefab_Type_GiftPopup),
                                          "GiftPopup");
-    if (!popup) return;
+    if (!popup) return nullptr;
     popup->giftIndex = index;
     popup->onPurchase = std::move(purchase);
     popup->Init();
+    return popup;
 }
 
 std::function<void()> GiftPopup::DiamondsAndItems() {

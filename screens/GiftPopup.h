@@ -10,7 +10,7 @@ public:
     std::function<void()> onPurchase;
 
     GiftPopup();
-    static void ShowGiftPopup(int index, std::function<void()> onPurchase);
+    static GiftPopup* ShowGiftPopup(int index, std::function<void()> onPurchase);
     // The gift most openers attach: 200 diamonds, 10 bombs and 10 shuffles (no colour switch),
     // with the in-game item counts refreshed where that screen is open.
     static std::function<void()> DiamondsAndItems();

@@ -48,9 +48,10 @@ void PausePopup::ChangeSetting(const std::string& type) {
 void PausePopup::BackToMenu() {
     GameManager* gm = GameManager::Instance();
     gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
-    gm->SaveLevelData();
+    // Leaving ends the level at once: whatever runs is finished in the record, points in flight
+    // included, and nothing of it goes on behind the menu.
+    gm->SaveCurrentState();
     gm->Save();
-    GameManager::isGaming = false;
     Close();
     gm->BackToMenu();
     MainMenuUIManager::ShowMainMenuUI();

@@ -48,6 +48,8 @@ public:
     // Enable and disable notifications run at once for every component that changes state.
     void SetActive(bool active);
     bool IsDestroyed() const { return destroyPending_; }
+    // It or an object above it is marked for destruction at the end of this frame.
+    bool Closing() const;
 
     SceneObject* parent() const { return parent_; }
     const std::vector<std::shared_ptr<SceneObject>>& children() const { return children_; }

@@ -61,6 +61,14 @@ bool Pool::IsSpawned(const SceneObject* obj) const {
     return false;
 }
 
+void Pool::DespawnAll() {
+    for (auto& inst : instances_) {
+        if (!inst.spawned) continue;
+        inst.spawned = false;
+        if (auto obj = inst.obj.lock()) obj->SetActive(false);
+    }
+}
+
 size_t Pool::InstanceCount() const { return instances_.size(); }
 
 }  // namespace fw

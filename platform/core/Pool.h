@@ -25,6 +25,8 @@ public:
     // Deactivates the instance and keeps it for reuse; others are left alone.
     void Despawn(SceneObject* obj);
     bool IsSpawned(const SceneObject* obj) const;
+    // Despawns every instance still out, e.g. all that a finished level left behind.
+    void DespawnAll();
     size_t InstanceCount() const;
 
 private:

@@ -321,7 +321,8 @@ void Scene::RunTaps() {
         } else if (auto obj = t.target.lock()) {
             if (obj->ActiveInHierarchy()) b = obj->GetComponent<Button>();
         }
-        if (b && b->IsActiveAndEnabled()) Guard("tap", [b] { b->Click(); });
+        // A screen that is closing takes no second press (two fingers, or two taps in a frame).
+        if (b && b->IsActiveAndEnabled() && !b->gameObject()->Closing()) Guard("tap", [b] { b->Click(); });
     }
 }
 

@@ -104,7 +104,6 @@ TEST_F(DistributionTest, NewContinueNextAndRevive) {
     EXPECT_EQ(status()->currentLevel, 1);
     EXPECT_EQ(status()->targetScore, 1000);
     EXPECT_EQ(status()->gameOverReward, 3800);
-    EXPECT_TRUE(GameManager::isGaming);
     StartAt(12);
     EXPECT_EQ(status()->currentLevel, 12);
     EXPECT_EQ(status()->targetScore, 1000);

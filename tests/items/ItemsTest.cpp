@@ -112,11 +112,15 @@ TEST_F(ItemsTest, BombAreas) {
 
 TEST_F(ItemsTest, BombTipTotalsPerBlockWithPurpleDoubled) {
     PutBoard({"RRR", "RPR", "RRR"});
+    const int before = gm()->gameStatus->currentScore;
     cm()->Bomb(At(1, 1));
     auto tips = Effects("BonusPopUp");
     ASSERT_EQ(tips.size(), 1u);
-    // Nine blocks: 5 + 15 + ... + 85 = 405, and the Purple one first in the list adds its 5 again.
-    EXPECT_EQ(tips[0]->GetComponent<BonusPopup>()->operator[]("score").Get(), "9连消 +410分");
+    // Nine blocks: 5 + 15 + ... + 85 = 405; the Purple one in the middle is destroyed fifth and
+    // scores its 45 twice. The tip says what the score then gets.
+    EXPECT_EQ(tips[0]->GetComponent<BonusPopup>()->operator[]("score").Get(), "9连消 +450分");
+    Advance(3);
+    EXPECT_EQ(gm()->gameStatus->currentScore - before, 450);
 }
 
 TEST_F(ItemsTest, AnyItemButtonDisarms) {
@@ -207,27 +211,29 @@ TEST_F(ItemsTest, ShuffleKeepsColoursHeightsAndRecords) {
     EXPECT_EQ(shuffles, 1);  // the sound plays once, however many passes it took
 }
 
-TEST_F(ItemsTest, ShuffleRepeatsUntilAMoveExists) {
-    // Two reds among four blocks: many arrangements have no move, so passes repeat.
-    int passes = 0;
+TEST_F(ItemsTest, ShuffleRepeatsUntilAMoveExistsAndHoldsTheBoardUntilItEnds) {
+    // Two reds among four blocks: many arrangements have no move, so passes repeat; they are
+    // made at once, and no frame of the shuffle lets a second press act.
     for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
         Boot(seed);
         Press("MainMenuPanel", "NewGame");
         Advance(0.3);
         Settle();
         PutBoard({"RGBR"});
         Press("MainGamePanel", "UseItem3");
-        // Between passes the board is free for one frame; the end is the marker going away.
-        double t = 0;
-        while (Shown("item3using") && t < 20) {
-            Frames(1);
-            t += kStep;
+        const int stock = gm()->gameData.item3Count;
+        const double start = scene().time();
+        while (Shown("item3using") && scene().time() - start < 5) {
+            EXPECT_TRUE(GameManager::cubeIsMoving);
+            if (scene().time() - start < 0.3) Press("MainGamePanel", "UseItem3");  // refused
+            else Frames(1);
         }
+        EXPECT_NEAR(scene().time() - start, 0.5, 0.05);
+        EXPECT_EQ(gm()->gameData.item3Count, stock);  // charged once
         EXPECT_FALSE(GameManager::cubeIsMoving);
         EXPECT_TRUE(cm()->CheckAvailableCubes(true));
-        passes += t > 0.6;
     }
-    EXPECT_GT(passes, 0);  // some runs needed more than one pass
 }
 
 TEST_F(ItemsTest, ShuffleOfAnImpossibleBoardEndsTheLevel) {

@@ -176,7 +176,10 @@ TEST_F(Lifecycle, FrameRunsItsPhasesInOrder) {
     Step();
 
     // Queued in reverse, so only the frame's own order can sort them.
-    scene.Destroy(obj);
+    auto* doomed = scene.CreateObject("b");
+    doomed->AddComponent<PhaseRecorder>(&journal);
+    scene.Boot();
+    scene.Destroy(doomed);
     scene.QueueTap(obj->ref());
     scene.QueueHostReport([this] { journal.push_back("host report"); });
     rec->Invoke("Call", 0);
@@ -184,6 +187,24 @@ TEST_F(Lifecycle, FrameRunsItsPhasesInOrder) {
     rec->recording = true;
     Step();
     EXPECT_EQ(journal, (Journal{"update", "sequence", "delayed call", "host report", "tap", "destroy"}));
+}
+
+TEST_F(Lifecycle, AClosingObjectsButtonsTakeNoTaps) {
+    // Two presses in one frame on a screen the first one closes: only the first acts.
+    auto* screen = scene.CreateObject("screen");
+    auto* rec = screen->AddComponent<PhaseRecorder>(&journal);
+    auto* child = scene.CreateObject("button", screen);
+    auto* button = child->AddComponent<fw::Button>();
+    button->handler = "Tap";
+    rec->RegisterHandler("Tap", [&](const std::string&) {
+        journal.push_back("tap");
+        scene.Destroy(screen);
+    });
+    scene.Boot();
+    scene.QueueTap(child->ref());
+    scene.QueueTap(child->ref());
+    Step();
+    EXPECT_EQ(journal, (Journal{"tap", "destroy"}));
 }
 
 TEST(SceneCurrent, IsTheLatestSceneStillAlive) {
