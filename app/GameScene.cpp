@@ -18,6 +18,7 @@
 #include "presentation/Effect_Star.h"
 #include "items/Effect_SwitchColor.h"
 #include "presentation/MainGameUIManager.h"
+#include "support/BlockPalette.h"
 #include "screens/AdPopup.h"
 #include "screens/GameOverPopup.h"
 #include "screens/GiftPopup.h"
@@ -80,10 +81,11 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     fw::Pool* cubes = s.CreatePool("CubeSpawnPool", board);
     cubes->AddTemplate("Cube", s.resources().LoadTemplate("Pools/Cube", s.sprites()));
     fw::Pool* ui = s.CreatePool("UISpawnPool", effects);
-    for (int c = 1; c <= 5; ++c) {
-        const std::string name = "Effect_CubeExplosion" + std::to_string(c);
-        ui->AddTemplate(name, s.resources().LoadTemplate("Pools/" + name, s.sprites()));
-    }
+    // One explosion per block colour, from one template.
+    for (int c = 1; c <= static_cast<int>(kBlockPalette.size()); ++c)
+        ui->AddTemplate("Effect_CubeExplosion" + std::to_string(c),
+                        s.resources().LoadTemplate("Pools/Effect_CubeExplosion", s.sprites(),
+                                                   {{"n", c}, {"color", kBlockPalette[c - 1].Hex()}}));
     for (const char* name : {"Effect_CubeLight", "Effect_Star", "Effect_Lightning", "Effect_AddScore", "Effect_Firework", "BonusPopUp", "WinPopup", "Effect_SwitchColor"})
         ui->AddTemplate(name, s.resources().LoadTemplate(std::string("Pools/") + name, s.sprites()));
 

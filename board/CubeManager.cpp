@@ -3,13 +3,11 @@
 
 #include "game/GameManager.h"
 #include "game/Level.h"
+#include "support/BlockPalette.h"
 
 CubeManager::CubeManager() {
-    cubeColorValueList[0] = fw::Color::Rgb255(248, 42, 45);
-    cubeColorValueList[1] = fw::Color::Rgb255(248, 220, 44);
-    cubeColorValueList[2] = fw::Color::Rgb255(171, 248, 44);
-    cubeColorValueList[3] = fw::Color::Rgb255(42, 187, 248);
-    cubeColorValueList[4] = fw::Color::Rgb255(215, 44, 248);
+    for (size_t i = 0; i < kBlockPalette.size(); ++i)
+        cubeColorValueList[i] = fw::Color::Rgb255(kBlockPalette[i].r, kBlockPalette[i].g, kBlockPalette[i].b);
 }
 
 void CubeManager::GameStart() {

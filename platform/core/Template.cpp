@@ -1,6 +1,7 @@
 #include "platform/core/Template.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -440,13 +441,19 @@ struct TemplateBuild {
 };
 
 std::shared_ptr<Template> Template::Parse(const std::string& text, const std::string& file, const SpriteCatalog& sprites) {
-    auto t = std::make_shared<Template>();
-    t->file_ = file;
+    nlohmann::json j;
     try {
-        t->json_ = json::parse(text);
+        j = json::parse(text);
     } catch (const std::exception& e) {
         throw TemplateError(file + ": " + e.what());
     }
+    return FromJson(std::move(j), file, sprites);
+}
+
+std::shared_ptr<Template> Template::FromJson(nlohmann::json j, const std::string& file, const SpriteCatalog& sprites) {
+    auto t = std::make_shared<Template>();
+    t->file_ = file;
+    t->json_ = std::move(j);
     // A detached trial build checks every node, component, reference, sprite and key.
     TemplateBuild::Run(*t, nullptr, nullptr, sprites);
     return t;
@@ -470,12 +477,116 @@ bool Resources::ReadText(const std::string& path, std::string& out) const {
     return true;
 }
 
-std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path, const SpriteCatalog& sprites) {
-    if (auto it = templates_.find(path); it != templates_.end()) return it->second;
+namespace {
+
+// Replaces "$p" by p's value and "${p}" by its text, everywhere in `j`.
+void Substitute(json& j, const json& params, const std::string& file) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        if (s.size() > 1 && s[0] == '$' && s[1] != '{') {
+            const std::string name = s.substr(1);
+            if (!params.contains(name)) throw TemplateError(file + ": no value for parameter \"" + name + "\"");
+            j = params[name];
+            return;
+        }
+        std::string out;
+        for (size_t i = 0; i < s.size();) {
+            if (s.compare(i, 2, "${") == 0) {
+                const size_t end = s.find('}', i);
+                if (end == std::string::npos) throw TemplateError(file + ": unclosed ${ in \"" + s + "\"");
+                const std::string name = s.substr(i + 2, end - i - 2);
+                if (!params.contains(name)) throw TemplateError(file + ": no value for parameter \"" + name + "\"");
+                const json& v = params[name];
+                out += v.is_string() ? v.get<std::string>() : v.dump();
+                i = end + 1;
+            } else {
+                out += s[i++];
+            }
+        }
+        j = out;
+    } else if (j.is_array() || j.is_object()) {
+        for (auto& v : j) Substitute(v, params, file);
+    }
+}
+
+json KeysAsList(const json& keys) {
+    if (keys.is_array()) return keys;
+    json list = json::array();
+    if (keys.is_object())
+        for (auto& [k, entry] : keys.items()) {
+            json e = entry;
+            if (e.is_object()) e["key"] = k;
+            list.push_back(e);
+        }
+    return list;
+}
+
+}  // namespace
+
+json Resources::Expand(const std::string& path, const json& params, int depth) const {
+    if (depth > 8) throw TemplateError(path + ": templates nest too deeply");
     std::string text;
     if (!ReadText(path + ".json", text)) throw TemplateError(FullPath(path + ".json") + ": no such template");
-    auto t = Template::Parse(text, path, sprites);
-    templates_[path] = t;
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const std::exception& e) {
+        throw TemplateError(path + ": " + e.what());
+    }
+    if (!j.is_object()) throw TemplateError(path + ": a template is an object");
+    json values = j.contains("params") ? j["params"] : json::object();
+    if (!values.is_object()) throw TemplateError(path + ": params must be an object");
+    j.erase("params");
+    for (auto& [k, v] : params.items()) {
+        if (!values.contains(k)) throw TemplateError(path + ": unknown parameter \"" + k + "\"");
+        values[k] = v;
+    }
+    Substitute(j, values, path);
+
+    json lifted = json::array();  // keys of nested templates, with their paths from this root
+    auto nameOf = [](const json& n) {
+        return n.is_object() && n.contains("name") && n["name"].is_string() ? n["name"].get<std::string>() : std::string("?");
+    };
+    std::function<void(json&, const std::string&)> visit = [&](json& node, const std::string& parent) {
+        if (!node.is_object()) return;
+        if (node.contains("use")) {
+            if (!node["use"].is_string()) throw TemplateError(path + ": \"use\" names a template");
+            const json with = node.contains("with") ? node["with"] : json::object();
+            if (!with.is_object()) throw TemplateError(path + ": \"with\" must be an object");
+            json used = Expand(node["use"].get<std::string>(), with, depth + 1);
+            for (auto& [k, v] : node.items())
+                if (k != "use" && k != "with") used[k] = v;
+            node = std::move(used);
+        }
+        const std::string at = parent.empty() ? nameOf(node) : parent + "/" + nameOf(node);
+        if (node.contains("keys")) {
+            for (json e : KeysAsList(node["keys"])) {
+                if (e.is_object() && e.contains("node") && e["node"].is_string()) {
+                    const std::string inner = e["node"].get<std::string>();
+                    e["node"] = inner.empty() ? at : at + "/" + inner;
+                }
+                lifted.push_back(e);
+            }
+            node.erase("keys");
+        }
+        if (node.contains("children") && node["children"].is_array())
+            for (auto& ch : node["children"]) visit(ch, at);
+    };
+    if (j.contains("children") && j["children"].is_array())
+        for (auto& ch : j["children"]) visit(ch, "");
+    if (!lifted.empty()) {
+        json keys = j.contains("keys") ? KeysAsList(j["keys"]) : json::array();
+        for (auto& e : lifted) keys.push_back(e);
+        j["keys"] = keys;
+    }
+    return j;
+}
+
+std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path, const SpriteCatalog& sprites, const json& params) {
+    const std::string id = params.empty() ? path : path + params.dump();
+    if (auto it = templates_.find(id); it != templates_.end()) return it->second;
+    auto t = Template::FromJson(Expand(path, params), path, sprites);
+    templates_[id] = t;
     return t;
 }
 

@@ -5,6 +5,11 @@
 // File format: {"name": ..., "pos": [x,y,z], "scale": [...], "rot": [...], "active": bool,
 //   "depth": int, "alpha": float, "components": [{"type": "Sprite", ...fields}],
 //   "children": [nodes], "keys": {"key": {"node": "path/in/template", "property": "text"}}}
+// Parameters: a template may list "params" with their defaults; a string "$p" anywhere stands
+// for the value of p (any JSON value), and "${p}" inside a longer string for its text.
+// Nesting: a node {"use": "path/of/template", "with": {params}, ...} is that template's tree
+// (its own fields override the used root's), and the used template's keys join the outer ones
+// with their node paths below that node.
 #pragma once
 #include <functional>
 #include <map>
@@ -131,6 +136,7 @@ public:
     // Parses and checks the whole template; throws TemplateError naming the file and the fault.
     static std::shared_ptr<Template> Parse(const std::string& text, const std::string& file,
                                            const SpriteCatalog& sprites);
+    static std::shared_ptr<Template> FromJson(nlohmann::json j, const std::string& file, const SpriteCatalog& sprites);
     const std::string& file() const { return file_; }
     const std::string& name() const { return json_["name"].get_ref<const std::string&>(); }
     const nlohmann::json& json() const { return json_; }
@@ -151,7 +157,10 @@ public:
     std::string FullPath(const std::string& path) const;
     bool ReadText(const std::string& path, std::string& out) const;
     // Cached after the first load; throws TemplateError when missing or invalid.
-    std::shared_ptr<const Template> LoadTemplate(const std::string& path, const SpriteCatalog& sprites);
+    std::shared_ptr<const Template> LoadTemplate(const std::string& path, const SpriteCatalog& sprites,
+                                                 const nlohmann::json& params = nlohmann::json::object());
+    // The template's JSON with its parameters and nested templates resolved.
+    nlohmann::json Expand(const std::string& path, const nlohmann::json& params, int depth = 0) const;
     void UnloadUnused();
 
 private:

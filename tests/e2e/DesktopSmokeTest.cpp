@@ -10,14 +10,12 @@
 
 #include "platform/core/Math.h"
 #include "platform/gles2/Image.h"
+#include "support/BlockPalette.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fw::Color kBlockColours[5] = {{248 / 255.f, 42 / 255.f, 45 / 255.f},  {248 / 255.f, 220 / 255.f, 44 / 255.f},
-                                    {171 / 255.f, 248 / 255.f, 44 / 255.f}, {42 / 255.f, 187 / 255.f, 248 / 255.f},
-                                    {215 / 255.f, 44 / 255.f, 248 / 255.f}};
 
 // The board's part of a screenshot: the 700 x 700 square centred at (0, -96) of the canvas.
 struct BoardArea {
@@ -38,8 +36,8 @@ int ClosestColour(const uint8_t* p) {
     int best = -1;
     float bestD = 0.02f;  // close to a block colour's body, not to the dark panel
     for (int i = 0; i < 5; ++i) {
-        const float dr = p[0] / 255.f - kBlockColours[i].r, dg = p[1] / 255.f - kBlockColours[i].g,
-                    db = p[2] / 255.f - kBlockColours[i].b;
+        const float dr = (p[0] - kBlockPalette[i].r) / 255.f, dg = (p[1] - kBlockPalette[i].g) / 255.f,
+                    db = (p[2] - kBlockPalette[i].b) / 255.f;
         const float d = dr * dr + dg * dg + db * db;
         if (d < bestD) {
             best = i;

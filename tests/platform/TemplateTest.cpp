@@ -277,4 +277,47 @@ TEST_F(Templates, ResourcesLoadByPathAndCache) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(Templates, ParametersAndNestedTemplatesWithTheirKeys) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "cubefall-nested";
+    std::filesystem::create_directories(dir / "UI");
+    // A button used twice with other parameters; its keys join the panel's under its node.
+    std::ofstream(dir / "UI" / "Slot.json") << R"({"params": {"n": 1, "x": 0}, "name": "slot${n}", "pos": ["$x", 5, 0],
+        "children": [{"name": "badge"}], "keys": [{"key": "slot${n}badge", "node": "badge", "property": "active"}]})";
+    std::ofstream(dir / "UI" / "Panel.json") << R"({"name": "Panel", "children": [{"name": "row", "children": [
+        {"use": "UI/Slot", "with": {"n": 1, "x": -70}, "name": "a"},
+        {"use": "UI/Slot", "with": {"n": 2, "x": 70}, "name": "b", "depth": 3}]}],
+        "keys": {"row": {"node": "row", "property": "active"}}})";
+    std::ofstream(dir / "UI" / "Typo.json") << R"({"name": "T", "children": [{"use": "UI/Slot", "with": {"m": 1}}]})";
+    std::ofstream(dir / "UI" / "Unset.json") << R"({"name": "T", "pos": ["$y", 0, 0]})";
+    fw::Resources res;
+    res.SetRoot(dir.string());
+    auto t = res.LoadTemplate("UI/Panel", sprites);
+    fw::SceneObject* panel = t->Instantiate(scene, nullptr);
+    fw::SceneObject* a = panel->Find("row/a");
+    fw::SceneObject* b = panel->Find("row/b");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->localPosition.x, -70);
+    EXPECT_EQ(b->localPosition.x, 70);
+    EXPECT_EQ(b->depth, 3);
+    auto* keys = panel->GetComponent<fw::KeyedList>();
+    ASSERT_NE(keys, nullptr);
+    std::vector<std::string> names;
+    for (auto& [k, v] : keys->entries) names.push_back(k);
+    EXPECT_EQ(names, (std::vector<std::string>{"row", "slot1badge", "slot2badge"}));
+    EXPECT_EQ(keys->Find("slot2badge")->node(), b->Find("badge"));
+    // The same template with other values is a template of its own.
+    auto one = res.LoadTemplate("UI/Slot", sprites, {{"n", 7}});
+    EXPECT_EQ(one->name(), "slot7");
+    EXPECT_NE(res.LoadTemplate("UI/Slot", sprites), one);
+    for (const char* bad : {"UI/Typo", "UI/Unset"}) {
+        try {
+            res.LoadTemplate(bad, sprites);
+            ADD_FAILURE() << bad << " loaded";
+        } catch (const fw::TemplateError& e) {
+            EXPECT_NE(std::string(e.what()).find("parameter"), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
