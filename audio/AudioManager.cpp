@@ -22,6 +22,7 @@ const char* AudioTypeName(Audio_Type_Enum kind) {
         case Audio_Type_Enum::Audio_Type_UIStart: return "Audio_Type_UIStart";
         case Audio_Type_Enum::Audio_Type_UIVictory: return "Audio_Type_UIVictory";
         case Audio_Type_Enum::Audio_Type_UIDefeat: return "Audio_Type_UIDefeat";
+        case Audio_Type_Enum::Audio_Type_End: return nullptr;
     }
     return nullptr;
 }
@@ -52,7 +53,7 @@ std::string AudioManager::GetPathByAudioType(Audio_Type_Enum kind) const {
 }
 
 Audio_Type_Enum AudioManager::KindOfPath(const std::string& path) {
-    for (int k = 1; k <= 12; ++k) {
+    for (int k = 1; k < static_cast<int>(Audio_Type_Enum::Audio_Type_End); ++k) {
         const auto kind = static_cast<Audio_Type_Enum>(k);
         if (path == std::string("Audios/") + AudioClipName(kind)) return kind;
     }

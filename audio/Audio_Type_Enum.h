@@ -15,6 +15,7 @@ enum class Audio_Type_Enum {
     Audio_Type_UIStart = 10,
     Audio_Type_UIVictory = 11,
     Audio_Type_UIDefeat = 12,
+    Audio_Type_End,  // not a sound: one past the last, for counting them
 };
 
 // The enumerator's name, or null for a value outside the enumeration.

@@ -73,6 +73,7 @@ public:
     static bool HasMove(const std::vector<CubeData>& board);
     // The order in which a clearing sequence destroys `list`: its k-th block scores CalcScore(k).
     static CubeList DestroyOrder(const CubeList& list) { return CubeList(list.rbegin(), list.rend()); }
+    static std::vector<int> Colours(const CubeList& list);
 
 protected:
     void Update() override;

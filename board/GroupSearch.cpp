@@ -12,6 +12,12 @@
 
 static bool Contains(const CubeList& list, const Cube* c) { return std::find(list.begin(), list.end(), c) != list.end(); }
 
+std::vector<int> CubeManager::Colours(const CubeList& list) {
+    std::vector<int> out;
+    for (const Cube* c : list) out.push_back(c->color);
+    return out;
+}
+
 CubeList CubeManager::FindAroundCubes(const Cube* cube) const {
     CubeList found;
     const int cells[4][2] = {{cube->row - 1, cube->column},   // below
@@ -68,7 +74,7 @@ fw::Sequence CubeManager::FindNearByCubes(Cube* cube) {
 // counts its points, which the stars then deliver one by one.
 void CubeManager::CommitClear(const CubeListPtr& list) {
     pendingClear = list;
-    GameManager::Instance()->level->Owe(Tools::CalcBombTotalScore(DestroyOrder(*list)));
+    GameManager::Instance()->level->Owe(Tools::CalcBombTotalScore(Colours(DestroyOrder(*list))));
 }
 
 fw::Sequence CubeManager::Normal(CubeListPtr list) {

@@ -1,5 +1,6 @@
 #include "presentation/BonusPopup.h"
 
+#include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "platform/core/Widgets.h"
 #include "support/Tools.h"
@@ -38,7 +39,8 @@ void BonusPopup::Build() {
     fw::BoundProperty& bg = (*this)["bg"];
     bg.Set(BannerFor(n));
     if (auto* sprite = bg.node()->GetComponent<fw::Sprite>()) sprite->MakePixelPerfect();  // the banners differ in size
-    const int points = bomb ? Tools::CalcBombTotalScore(list) : Tools::CalcTotalScore(list);
+    const std::vector<int> colours = CubeManager::Colours(list);
+    const int points = bomb ? Tools::CalcBombTotalScore(colours) : Tools::CalcTotalScore(colours);
     (*this)["score"].Set(std::to_string(n) + "连消 +" + std::to_string(points) + "分");
     for (fw::Tweener* t : {static_cast<fw::Tweener*>(labelTp), static_cast<fw::Tweener*>(labelTs),
                            static_cast<fw::Tweener*>(labelTa), static_cast<fw::Tweener*>(popupTa),

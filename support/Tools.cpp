@@ -1,19 +1,18 @@
 #include "support/Tools.h"
 
-#include "board/Cube.h"
 
 int Tools::CalcScore(int index, bool doubled) { return (10 * index + 5) * (doubled ? 2 : 1); }
 
-int Tools::CalcTotalScore(const std::vector<Cube*>& list) {
-    const int n = static_cast<int>(list.size());
+int Tools::CalcTotalScore(const std::vector<int>& colours) {
+    const int n = static_cast<int>(colours.size());
     int total = 0;
     for (int i = 0; i < n; ++i) total += 10 * i + 5;
-    return !list.empty() && list.front()->color == Cube::Purple ? total * 2 : total;
+    return !colours.empty() && colours.front() == kPurple ? total * 2 : total;
 }
 
-int Tools::CalcBombTotalScore(const std::vector<Cube*>& list) {
+int Tools::CalcBombTotalScore(const std::vector<int>& colours) {
     int total = 0;
-    for (int i = 0; i < static_cast<int>(list.size()); ++i) total += CalcScore(i, list[i]->color == Cube::Purple);
+    for (int i = 0; i < static_cast<int>(colours.size()); ++i) total += CalcScore(i, colours[i] == kPurple);
     return total;
 }
 

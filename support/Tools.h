@@ -6,13 +6,13 @@
 
 #include "platform/core/Random.h"
 
-class Cube;
-
 class Tools {
 public:
     static int CalcScore(int index, bool doubled);
-    static int CalcTotalScore(const std::vector<Cube*>& list);
-    static int CalcBombTotalScore(const std::vector<Cube*>& list);
+    // Groups by their blocks' colour numbers, in the order they are destroyed.
+    static int CalcTotalScore(const std::vector<int>& colours);
+    static int CalcBombTotalScore(const std::vector<int>& colours);
+    static constexpr int kPurple = 5;  // its blocks score double
     static int CalcTargetScoreByLevel(int level);
 
     static std::string ParseDiamondNumberToBitmap(int diamond);

@@ -226,7 +226,9 @@ TEST_F(LevelLifetimeTable, EveryPhaseTimesEveryWayOut) {
                         Settle();
                         EXPECT_EQ(gm()->gameStatus->currentLevel, had.lastLevel);
                         EXPECT_EQ(gm()->gameStatus->currentScore, had.lastScore);
-                        if (!had.lastData.empty()) EXPECT_EQ(Board(), had.lastData);
+                        if (!had.lastData.empty()) {
+                            EXPECT_EQ(Board(), had.lastData);
+                        }
                     } else {
                         Press("MainMenuPanel", "NewGame");
                         Advance(0.3);
@@ -258,7 +260,9 @@ TEST_F(LevelLifetimeTable, EveryPhaseTimesEveryWayOut) {
                     Settle();
                     EXPECT_EQ(gm()->gameStatus->currentLevel, had.lastLevel);
                     EXPECT_EQ(gm()->gameStatus->currentScore, had.lastScore);
-                    if (!had.lastData.empty()) EXPECT_EQ(Board(), had.lastData);
+                    if (!had.lastData.empty()) {
+                        EXPECT_EQ(Board(), had.lastData);
+                    }
                     break;
             }
             PlayToTheEnd();
