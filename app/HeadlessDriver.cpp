@@ -9,6 +9,7 @@
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
+#include "items/ItemTable.h"
 #include "platform/core/HostBridge.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Template.h"
@@ -36,6 +37,12 @@ int ColourOfLetter(char ch) {
 }
 
 json Error(const std::string& what) { return {{"ok", false}, {"error", what}}; }
+
+json ItemCounts(const GameData& data) {
+    json counts = json::array();
+    for (const ItemInfo& item : kItems) counts.push_back(data.*item.stock);
+    return counts;
+}
 
 bool ParseNumber(const std::string& text, double& out) {
     std::istringstream ss(text);
@@ -204,7 +211,7 @@ json HeadlessDriver::State() {
           {"firstOpen", GameManager::firstOpen},
           {"giftPopupIsOpen", GameManager::giftPopupIsOpen}}},
         {"giftPopupTimer", GameManager::giftPopupTimer},
-        {"items", {gm->gameData.item1Count, gm->gameData.item2Count, gm->gameData.item3Count}},
+        {"items", ItemCounts(gm->gameData)},
         {"highScore", gm->gameData.highScore},
         {"sound", gm->gameData.sound},
         {"music", gm->gameData.music},

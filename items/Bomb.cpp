@@ -3,12 +3,13 @@
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
+#include "items/ItemTable.h"
 #include "presentation/BonusPopup.h"
 #include "presentation/MainGameUIManager.h"
 
 void CubeManager::Bomb(Cube* cube) {
     GameManager* gm = GameManager::Instance();
-    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_Item1);
+    gm->audioManager->PlayAudio(kItems[0].sound);
     result = std::make_shared<CubeList>(CubeList{cube});
     static const int offsets[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
     for (auto& o : offsets) {

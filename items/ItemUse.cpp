@@ -6,35 +6,35 @@
 #include "game/Level.h"
 #include "game/GameStatus.h"
 #include "items/Effect_SwitchColor.h"
+#include "items/ItemTable.h"
 #include "platform/core/Pool.h"
 #include "presentation/MainGameUIManager.h"
 
-namespace {
-constexpr int kItemPrice = 5;
-
-int& Stock(GameData& d, int n) { return n == 1 ? d.item1Count : n == 2 ? d.item2Count : d.item3Count; }
-}  // namespace
-
 void MainGameUIManager::PayForItem(int n) {
+    const ItemInfo* item = Item(n);
+    if (!item) return;
     GameManager* gm = GameManager::Instance();
-    int& stock = Stock(gm->gameData, n);
+    int& stock = gm->gameData.*item->stock;
     if (stock >= 1) {
         --stock;
         UpdateItemCount();
     } else {
-        gm->gameStatus->UseDiamond(kItemPrice);
+        gm->gameStatus->UseDiamond(item->price);
     }
 }
 
 void MainGameUIManager::ShowItemInUse(int n) {
+    if (!Item(n)) return;
     itemsTP[n - 1]->ResetToBeginning();
     itemsTP[n - 1]->PlayForward();
     itemsTS[n - 1]->ResetToBeginning();
     itemsTS[n - 1]->PlayForward();
-    SetShown("item" + std::to_string(n) + "using", true);
+    SetShown(Item(n)->Key("using"), true);
 }
 
 void MainGameUIManager::UseItem(int n) {
+    const ItemInfo* item = Item(n);
+    if (!item) return;
     GameManager* gm = GameManager::Instance();
     gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
     // Only while the level is played and the board is still: not during a build, a move, the
@@ -49,15 +49,15 @@ void MainGameUIManager::UseItem(int n) {
         CloseItem2Popup();
         return;
     }
-    if (Stock(gm->gameData, n) <= 0 && gm->gameData.diamond < kItemPrice) return;
-    if (n == 1 || n == 2) {
+    if (gm->gameData.*item->stock <= 0 && gm->gameData.diamond < item->price) return;
+    if (item->needsTarget) {
         (n == 1 ? GameManager::isUsingItem1 : GameManager::isUsingItem2) = true;
         ShowItemInUse(n);  // paid when the target is confirmed
         return;
     }
-    PayForItem(3);
+    PayForItem(n);
     gm->level->Run(gm->cubeManager->Random());
-    ShowItemInUse(3);
+    ShowItemInUse(n);
 }
 
 void MainGameUIManager::UseItem1() { UseItem(1); }
@@ -127,12 +127,12 @@ void MainGameUIManager::CloseItem2Popup() {
 }
 
 void MainGameUIManager::DisableItemUsingEffect(int index) {
-    if (index < 1 || index > 3) return;
+    if (!Item(index)) return;
     fw::TweenPosition* tp = itemsTP[index - 1];
     fw::TweenScale* ts = itemsTS[index - 1];
     tp->SetEnabled(false);
     ts->SetEnabled(false);
     tp->gameObject()->localPosition = tp->from;
     ts->gameObject()->localScale = {1, 1, 1};
-    SetShown("item" + std::to_string(index) + "using", false);
+    SetShown(Item(index)->Key("using"), false);
 }

@@ -7,6 +7,7 @@
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
+#include "items/ItemTable.h"
 #include "presentation/MainGameUIManager.h"
 #include "support/MyDebug.h"
 #include "support/Tools.h"
@@ -58,7 +59,7 @@ bool CubeManager::AnyArrangementHasAMove() const {
 fw::Sequence CubeManager::Random() {
     GameManager* gm = GameManager::Instance();
     Level::Hold hold = gm->level->HoldBoard();
-    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_Item3);
+    gm->audioManager->PlayAudio(kItems[2].sound);
     StopPrompt();
     bool moves = false;
     for (;;) {

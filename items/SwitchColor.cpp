@@ -3,12 +3,13 @@
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
+#include "items/ItemTable.h"
 #include "presentation/MainGameUIManager.h"
 
 fw::Sequence CubeManager::SwitchColor(int color) {
     GameManager* gm = GameManager::Instance();
     Level::Hold hold = gm->level->HoldBoard();
-    gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_Item2);
+    gm->audioManager->PlayAudio(kItems[1].sound);
     pendingSwitchCube = GameManager::usingItem2Cube;
     pendingSwitchColor = color;
     co_await fw::Wait(0.5);

@@ -4,6 +4,7 @@
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
 #include "platform/core/Pool.h"
+#include "items/ItemTable.h"
 #include "screens/GiftPopup.h"
 #include "screens/PathTools.h"
 #include "screens/PausePopup.h"
@@ -12,9 +13,8 @@
 MainGameUIManager::MainGameUIManager() {
     RegisterHandler("Pause", [this](const std::string&) { Pause(); });
     RegisterHandler("OpenGift", [this](const std::string&) { OpenGift(); });
-    RegisterHandler("UseItem1", [this](const std::string&) { UseItem1(); });
-    RegisterHandler("UseItem2", [this](const std::string&) { UseItem2(); });
-    RegisterHandler("UseItem3", [this](const std::string&) { UseItem3(); });
+    for (const ItemInfo& item : kItems)
+        RegisterHandler("UseItem" + std::to_string(item.number), [this, n = item.number](const std::string&) { UseItem(n); });
     RegisterHandler("SelectColor", [this](const std::string& index) { SelectColor(index); });
 }
 
@@ -24,8 +24,8 @@ void MainGameUIManager::Configure(const nlohmann::json& j, fw::TemplateContext& 
     scoreTS = dynamic_cast<fw::TweenScale*>(ctx.Tween(f.String("scoreNode"), "scoreTS"));
     if (!targetTS || !scoreTS) ctx.Fail("MainGameUIManager needs the scale tweens targetTS and scoreTS");
     const nlohmann::json& items = f.Raw("items");
-    if (!items.is_array() || items.size() != 3) ctx.Fail("MainGameUIManager.items lists the three item buttons");
-    for (int i = 0; i < 3; ++i) {
+    if (!items.is_array() || items.size() != kItems.size()) ctx.Fail("MainGameUIManager.items lists one button per item");
+    for (size_t i = 0; i < kItems.size(); ++i) {
         const std::string node = items[i].get<std::string>();
         itemsTP[i] = dynamic_cast<fw::TweenPosition*>(ctx.Tween(node, "itemTP"));
         itemsTS[i] = dynamic_cast<fw::TweenScale*>(ctx.Tween(node, "itemTS"));
@@ -102,12 +102,10 @@ void MainGameUIManager::OpenGift() {
 
 void MainGameUIManager::UpdateItemCount() {
     const GameData& data = GameManager::Instance()->gameData;
-    const int counts[3] = {data.item1Count, data.item2Count, data.item3Count};
-    for (int n = 1; n <= 3; ++n) {
-        const std::string i = std::to_string(n);
-        const int stock = counts[n - 1];
-        SetShown("item" + i + "count", stock > 0);
-        (*this)["item" + i + "num"].Set("x" + std::to_string(stock));
-        SetShown("item" + i + "price", stock <= 0);
+    for (const ItemInfo& item : kItems) {
+        const int stock = data.*item.stock;
+        SetShown(item.Key("count"), stock > 0);
+        (*this)[item.Key("num")].Set("x" + std::to_string(stock));
+        SetShown(item.Key("price"), stock <= 0);
     }
 }

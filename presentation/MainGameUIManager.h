@@ -1,6 +1,7 @@
 // The in-game screen: level, target, score and diamonds above the board, the item buttons,
 // pause and gift. Its item side (arming, selection, payment) lives with the items.
 #pragma once
+#include "items/ItemTable.h"
 #include <array>
 #include <vector>
 
@@ -15,8 +16,8 @@ public:
     fw::TweenScale* targetTS = nullptr;
     fw::TweenScale* scoreTS = nullptr;
     std::vector<int> colors{1, 2, 3, 4, 5};
-    std::array<fw::TweenPosition*, 3> itemsTP{};
-    std::array<fw::TweenScale*, 3> itemsTS{};
+    std::array<fw::TweenPosition*, kItemCount> itemsTP{};
+    std::array<fw::TweenScale*, kItemCount> itemsTS{};
 
     MainGameUIManager();
     static MainGameUIManager* ShowMainGameUI();
