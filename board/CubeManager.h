@@ -43,6 +43,8 @@ public:
     void GameStart();
     // Group search and clearing
     fw::Sequence FindNearByCubes(Cube* cube);
+    // The block's group in the order the depth-first search reaches it, as `result`.
+    CubeListPtr SearchGroup(Cube* cube);
     CubeList FindAroundCubes(const Cube* cube) const;
     void LoopFindNearByCubes(Cube* cube);
     void SortNearByCubes(CubeList& list);

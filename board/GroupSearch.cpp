@@ -50,10 +50,15 @@ void CubeManager::SortNearByCubes(CubeList& list) {
     std::sort(list.begin(), list.end(), cubeComparer);
 }
 
-fw::Sequence CubeManager::FindNearByCubes(Cube* cube) {
+CubeListPtr CubeManager::SearchGroup(Cube* cube) {
     result = std::make_shared<CubeList>(CubeList{cube});
     searchDone.clear();
     LoopFindNearByCubes(cube);
+    return result;
+}
+
+fw::Sequence CubeManager::FindNearByCubes(Cube* cube) {
+    SearchGroup(cube);
     const int n = static_cast<int>(result->size());
     if (n < 2) co_return;
 

@@ -29,9 +29,7 @@ void CubeManager::CubeGroupStatistics() {
     cubeGroupDic.clear();
     cubeGroupList.clear();
     for (Cube* b : AllCubeList) {
-        result = std::make_shared<CubeList>(CubeList{b});
-        searchDone.clear();
-        LoopFindNearByCubes(b);
+        SearchGroup(b);
         const bool known = std::any_of(cubeGroupList.begin(), cubeGroupList.end(), [b](const CubeListPtr& g) {
             return std::find(g->begin(), g->end(), b) != g->end();
         });

@@ -23,13 +23,7 @@ class GroupSearchTest : public GameFixture {
 protected:
     // Index each light effect carries, by the cell it was spawned over.
     // The group as the search first reaches it, before any clear sorts it.
-    std::vector<Cell> Search(int row, int column) {
-        Cube* b = At(row, column);
-        cm()->result = std::make_shared<CubeList>(CubeList{b});
-        cm()->searchDone.clear();
-        cm()->LoopFindNearByCubes(b);
-        return Cells(*cm()->result);
-    }
+    std::vector<Cell> Search(int row, int column) { return Cells(*cm()->SearchGroup(At(row, column))); }
     std::map<Cell, std::string> LightTexts() {
         std::map<Cell, std::string> out;
         for (fw::SceneObject* fx : Effects("Effect_CubeLight")) {

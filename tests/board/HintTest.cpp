@@ -21,11 +21,17 @@ TEST_F(HintTest, LargestGroupPulsesAfterFourIdleSeconds) {
     auto pulsing = Pulsing(cm());
     EXPECT_EQ(pulsing, (std::vector<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 3}}));
     EXPECT_EQ(cm()->promptStartTime, 0);
-    // Once per idle period.
+    // The pulse goes down to nine tenths and back, again and again, until the player acts.
     Cube* c = At(0, 2);
-    ASSERT_NE(c->cubeBgTS, nullptr);
-    EXPECT_EQ(c->cubeBgTS->style, fw::TweenStyle::PingPong);
-    EXPECT_EQ(c->cubeBgTS->to, (fw::Vec3{0.9f, 0.9f, 0.9f}));
+    float low = 1, high = 0;
+    for (int i = 0; i < 180; ++i) {
+        Frames(1);
+        low = std::min(low, c->cubeBg->localScale.x);
+        if (i > 60) high = std::max(high, c->cubeBg->localScale.x);
+    }
+    EXPECT_NEAR(low, 0.9f, 0.01f);
+    EXPECT_NEAR(high, 1.f, 0.01f);
+    EXPECT_EQ(Pulsing(cm()), (std::vector<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 3}}));
 }
 
 TEST_F(HintTest, PulseShrinksAndStopsWithAClearingTap) {
@@ -41,18 +47,32 @@ TEST_F(HintTest, PulseShrinksAndStopsWithAClearingTap) {
     EXPECT_FALSE(cm()->promptCubeList);
 }
 
-TEST_F(HintTest, LoneTapLeavesTheHintAndDeadBoardSilencesIt) {
+TEST_F(HintTest, LoneTapLeavesTheHintAndAReturnedBlockKeepsNoPulse) {
     PutBoard({"BBG", "RYG"});
     Advance(4.1);
     ASSERT_FALSE(Pulsing(cm()).empty());
     Tap(0, 1);  // Y alone
     Frames(2);
     EXPECT_FALSE(Pulsing(cm()).empty());
-    // A disabled block loses its pulse and its background scale returns to 1.
+    // A block going back to its pool mid-pulse is whole when the next board takes it.
     Cube* b = At(1, 0);
-    b->gameObject()->SetActive(false);
-    EXPECT_EQ(b->cubeBgTS, nullptr);
+    Advance(0.25);
+    gm()->cubeSpawnPool->Despawn(b->gameObject());
     EXPECT_EQ(b->cubeBg->localScale, (fw::Vec3{1, 1, 1}));
+    EXPECT_EQ(b->cubeBgTS, nullptr);
+}
+
+TEST_F(HintTest, ADeadBoardGetsNoHint) {
+    // Clearing the only pair leaves blocks that touch no same colour: the level ends, and
+    // however long the player waits, nothing pulses.
+    PutBoard({"RYG", "GBBP"});
+    Tap(0, 1);
+    Advance(1);
+    ASSERT_TRUE(GameManager::gameOver);
+    for (int i = 0; i < 6 * 60; ++i) {
+        Frames(1);
+        ASSERT_TRUE(Pulsing(cm()).empty());
+    }
 }
 
 TEST_F(HintTest, NoHintWhileGameOver) {

@@ -38,14 +38,23 @@ TEST_F(EffectsTest, ObjectsFromElsewhereAreLeftAlone) {
 
 TEST_F(EffectsTest, ANewShakeReplacesTheRunningOne) {
     CameraShake* shake = gm()->cameraShake;
+    fw::SceneObject* camera = scene().mainCamera;
+    auto largestOffset = [&](int frames) {
+        float most = 0;
+        for (int i = 0; i < frames; ++i) {
+            Frames(1);
+            most = std::max(most, std::hypot(camera->localPosition.x, camera->localPosition.y));
+        }
+        return most;
+    };
     shake->StartShake(0.5f, 2.5f);
-    Frames(3);
+    EXPECT_LE(largestOffset(3), 2.5f);
+    // A short strong shake takes over: wider moves, and over after its own 0.05 s, not 0.5 s.
     shake->StartShake(0.05f, 10.f);
-    EXPECT_FLOAT_EQ(shake->tempShakeTime, 0.05f);
-    EXPECT_FLOAT_EQ(shake->shakeFactor, 10.f);
-    Frames(3);
-    EXPECT_FALSE(shake->isShake);
-    EXPECT_EQ(scene().mainCamera->localPosition, (fw::Vec3{0, 0, 0}));
+    EXPECT_GT(largestOffset(2), 2.5f);
+    Frames(1);
+    EXPECT_EQ(camera->localPosition, (fw::Vec3{0, 0, 0}));
+    EXPECT_EQ(largestOffset(30), 0.f);
     shake->StartShake(1, 2);
     shake->StopShake();
     Frames(1);
