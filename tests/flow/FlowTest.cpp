@@ -23,6 +23,10 @@ protected:
     // A new game with this dead board of `left` blocks, at `level` with `score`.
     void DeadLevel(int level, int score, int left) {
         StartNewGame();
+        DeadBoard(level, score, left);
+    }
+    // The level being played gets this dead board.
+    void DeadBoard(int level, int score, int left) {
         // No two neighbours share a colour: rows of ten from the bottom, each shifted by one.
         std::vector<std::string> rows;
         for (int r = 0; r * 10 < left; ++r) {
@@ -110,6 +114,46 @@ TEST_F(FlowTest, AWonLevelMovesOnFourSecondsLater) {
     Advance(0.3);
     Settle();
     EXPECT_EQ(cm()->AllCubeList.size(), 100u);
+}
+
+TEST_F(FlowTest, TheWinPopupGrowsAndFadesInEachTimeItIsShown) {
+    StartNewGame();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        DeadBoard(5, 7000, 3);
+        // The frame the reward lands and the target is reached, it comes in small and faint...
+        for (int i = 0; i < 240 && !gm()->winPopup.alive(); ++i) Frames(1);
+        fw::SceneObject* popup = gm()->winPopup.get();
+        ASSERT_NE(popup, nullptr);
+        fw::SceneObject* root = popup->Find("root");
+        ASSERT_NE(root, nullptr);
+        EXPECT_LT(root->localScale.x, 0.6f);
+        EXPECT_LT(root->alpha, 0.3f);
+        // ...and is full size and opaque within half a second.
+        Advance(0.6);
+        EXPECT_NEAR(root->localScale.x, 1.f, 1e-3f);
+        EXPECT_NEAR(root->alpha, 1.f, 1e-3f);
+        Advance(2);  // the next level takes it away; the second round reuses it from the pool
+    }
+}
+
+TEST_F(FlowTest, ALossAboveTheBestScoreShowsAndKeepsIt) {
+    // 4600 + 1900 (five left) misses level 4's 6520; the first loss beats the best of 0.
+    for (const auto& [best, shown] : {std::pair{0, true}, std::pair{9000, false}}) {
+        SCOPED_TRACE(best);
+        Boot(13);
+        gm()->gameData.highScore = best;
+        DeadLevel(4, 4600, 5);
+        Advance(5 * 0.15 + 1.05 + 2);
+        ASSERT_TRUE(Shown("GameOverPopup", "lose"));
+        EXPECT_EQ(Shown("GameOverPopup", "highscore"), shown);
+        // The score as the loss is shown, before the reward has flown in.
+        EXPECT_EQ(Text("GameOverPopup", "score"), Tools::ParseScoreNumberToBitmap(4600));
+        EXPECT_EQ(gm()->gameData.highScore, shown ? 4600 : best);
+        const auto stored = SaveManager::DeserializeProperties(game->settings()->GetString("savedata"));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->highScore, shown ? 4600 : best);
+    }
 }
 
 TEST_F(FlowTest, ReviveWithDiamondsRestoresTheLevelsStartingScore) {
