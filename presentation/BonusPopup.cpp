@@ -2,6 +2,7 @@
 
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
+#include "platform/core/Template.h"
 #include "platform/core/Widgets.h"
 #include "support/Tools.h"
 

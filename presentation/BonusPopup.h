@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/core/Tween.h"
-#include "platform/core/Template.h"
+#include "platform/core/KeyedList.h"
 #include "screens/UIManagerBase.h"
 
 class Cube;

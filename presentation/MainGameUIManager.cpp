@@ -5,6 +5,7 @@
 #include "game/GameStatus.h"
 #include "platform/core/Pool.h"
 #include "items/ItemTable.h"
+#include "platform/core/Template.h"
 #include "screens/GiftPopup.h"
 #include "screens/PathTools.h"
 #include "screens/PausePopup.h"

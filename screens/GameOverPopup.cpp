@@ -5,6 +5,7 @@
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
 #include "game/Level.h"
+#include "platform/core/Template.h"
 #include "platform/core/Widgets.h"
 #include "presentation/MainGameUIManager.h"
 #include "screens/AdPopup.h"

@@ -2,6 +2,7 @@
 
 #include "game/GameManager.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Template.h"
 #include "platform/core/Tween.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
-#include "platform/core/Template.h"
+#include "platform/core/KeyedList.h"
 
 class UIManagerBase : public fw::Component {
 public:
