@@ -75,6 +75,7 @@ void GiftPopup::Purchase() {
 }
 
 void GiftPopup::Close() {
+    if (gameObject()->Closing()) return;
     GameManager::Instance()->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
     GameManager::giftPopupIsOpen = false;
     GameManager::giftPopupTimer = static_cast<float>(Now());

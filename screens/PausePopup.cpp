@@ -58,6 +58,7 @@ void PausePopup::BackToMenu() {
 }
 
 void PausePopup::Close() {
+    if (gameObject()->Closing()) return;
     GameManager::Instance()->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
     UIManagerBase::Close();
 }

@@ -34,6 +34,7 @@ void UIManagerBase::Init() {
 }
 
 void UIManagerBase::Close() {
+    if (gameObject()->Closing()) return;  // closed once: its hook and sound do not run twice
     if (onClose) {
         auto hook = std::move(onClose);
         onClose = nullptr;
