@@ -25,6 +25,7 @@
 #include "screens/MainMenuUIManager.h"
 #include "screens/PausePopup.h"
 #include "screens/WinPopup.h"
+#include "support/SaveNotice.h"
 #include "support/ShowFPS.h"
 
 void RegisterGameComponents() {
@@ -78,6 +79,12 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     fw::SceneObject* effects = s.CreateObject("Effects", uiRoot);
     effects->depth = 20;
 
+    // Above every screen: the player hears of a save that does not reach the disk.
+    fw::SceneObject* notice = s.CreateObject("SaveNotice", uiRoot);
+    notice->localPosition = {0, 560, 0};
+    notice->depth = 100;
+    notice->AddComponent<SaveNotice>();
+
     fw::Pool* cubes = s.CreatePool("CubeSpawnPool", board);
     cubes->AddTemplate("Cube", s.resources().LoadTemplate("Pools/Cube", s.sprites()));
     fw::Pool* ui = s.CreatePool("UISpawnPool", effects);
@@ -94,10 +101,11 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     game_->clearData = options.clearData;
     game_->testLevel = options.testLevel;
     game_->testData = options.testData;
-    if (options.testData) {
-        game_->cubeColorList = options.testColors;
-        game_->cubeColorRandomList.fill(options.testTendency);
-    }
+    game_->testColors = options.testColors;
+    game_->testTendencySet = options.testData || options.testTendencySet;
+    game_->testTendency = options.testTendency;
+    if (options.testData) game_->cubeColorList = options.testColors;
+    if (game_->testTendencySet) game_->cubeColorRandomList.fill(options.testTendency);
     s.CreateObject(AdManager::kObjectName)->AddComponent<AdManager>();
     s.Boot();
     if (options.channel != 0) host_->Report("GetChannel", std::to_string(options.channel));

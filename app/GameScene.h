@@ -21,9 +21,11 @@ struct GameOptions {
     bool clearData = false;
     int testLevel = 0;
     int channel = 0;            // not 0: the host announces this distribution channel at start
-    // Test boards: when set, levels take these colour counts and tendencies as they stand.
+    // Test boards: with testData every level takes these colour counts; with testTendencySet
+    // (or testData) every level takes this tendency.
     bool testData = false;
     std::array<int, 5> testColors{20, 20, 20, 20, 20};
+    bool testTendencySet = false;
     float testTendency = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/headless/RecordingHost.h"
 #include "screens/UIManagerBase.h"
 #include "support/MyDebug.h"
+#include "support/SaveNotice.h"
 
 using nlohmann::json;
 
@@ -50,10 +51,13 @@ bool ParseNumber(const std::string& text, double& out) {
     return ss && ss.eof() && std::isfinite(out);
 }
 
-bool ParseInt(const std::string& text, long& out) {
+// A whole number within [lo, hi]; anything else (a fraction, a word, a number that would be
+// cut to fit) is refused.
+bool ParseInt(const std::string& text, long lo, long hi, long& out) {
+    if (text.empty() || text.size() > 20) return false;
     std::istringstream ss(text);
     ss >> out;
-    return ss && ss.eof();
+    return ss && ss.eof() && out >= lo && out <= hi;
 }
 
 }  // namespace
@@ -97,6 +101,22 @@ std::string HeadlessDriver::ParseBoard(const std::string& picture, std::vector<C
         for (int c = 0; c < 10; ++c)
             if (grid[r][c]) out.push_back({grid[r][c], r, c});
     return {};
+}
+
+std::vector<std::string> HeadlessDriver::Words(const std::string& line) {
+    // One rule for every command: words are split at any white space, as the shell would.
+    std::vector<std::string> words;
+    std::string cur;
+    for (char ch : line) {
+        if (std::isspace(static_cast<unsigned char>(ch))) {
+            if (!cur.empty()) words.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    if (!cur.empty()) words.push_back(std::move(cur));
+    return words;
 }
 
 json HeadlessDriver::Advance(long frames) {
@@ -237,14 +257,17 @@ json HeadlessDriver::State() {
     if (auto* rec = dynamic_cast<fw::RecordingHost*>(game_.scene().host))
         for (const std::string& c : rec->Take()) calls.push_back(c);
     state["host"] = calls;
+    json notice = nullptr;
+    if (fw::SceneObject* root = GameManager::UIRoot.get())
+        for (auto& ch : root->children())
+            if (auto* n = ch->GetComponent<SaveNotice>(); n && !n->Shown().empty()) notice = n->Shown();
+    state["notice"] = notice;
     return state;
 }
 
 json HeadlessDriver::Handle(const std::string& line) {
     try {
-        std::istringstream ss(line);
-        std::vector<std::string> words;
-        for (std::string w; ss >> w;) words.push_back(w);
+        const std::vector<std::string> words = Words(line);
         if (words.empty()) return Error("empty command");
         const std::string& cmd = words[0];
         if (!game_.game()) return Error("the game has ended");
@@ -253,11 +276,13 @@ json HeadlessDriver::Handle(const std::string& line) {
             double seconds;
             if (!argc(1) || !ParseNumber(words[1], seconds) || seconds < 0 || seconds > 3600)
                 return Error("usage: advance SECONDS (0 to 3600)");
-            return Advance(static_cast<long>(std::ceil(seconds / step_ - 1e-9)));
+            const double frames = std::ceil(seconds / step_ - 1e-9);
+            if (frames > kMaxFrames) return Error("advance: more than " + std::to_string(kMaxFrames) + " frames at this step");
+            return Advance(static_cast<long>(frames));
         }
         if (cmd == "frames") {
             long n;
-            if (!argc(1) || !ParseInt(words[1], n) || n < 0 || n > 1000000) return Error("usage: frames N (0 to 1000000)");
+            if (!argc(1) || !ParseInt(words[1], 0, 1000000, n)) return Error("usage: frames N (0 to 1000000)");
             return Advance(n);
         }
         if (cmd == "board") {
@@ -266,7 +291,8 @@ json HeadlessDriver::Handle(const std::string& line) {
         }
         if (cmd == "tap") {
             long r, c;
-            if (!argc(2) || !ParseInt(words[1], r) || !ParseInt(words[2], c)) return Error("usage: tap ROW COLUMN");
+            if (!argc(2) || !ParseInt(words[1], 0, 9, r) || !ParseInt(words[2], 0, 9, c))
+                return Error("usage: tap ROW COLUMN (each 0 to 9)");
             return Tap(static_cast<int>(r), static_cast<int>(c));
         }
         if (cmd == "state") {
@@ -302,6 +328,7 @@ json HeadlessDriver::Handle(const std::string& line) {
             return {{"ok", true}, {"path", words[1]}};
         }
         if (cmd == "quit") {
+            if (!argc(0)) return Error("usage: quit");
             done_ = true;
             game_.Shutdown();
             return {{"ok", true}};
@@ -316,7 +343,7 @@ int HeadlessDriver::Run(std::istream& in, std::ostream& out) {
     std::string line;
     while (!done_ && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (Words(line).empty()) continue;  // blank lines get no answer
         out << Handle(line).dump(-1, ' ', false, json::error_handler_t::replace) << "\n" << std::flush;
     }
     if (!done_) game_.Shutdown();  // end of input ends the run like quit

@@ -25,6 +25,10 @@ public:
     // Reads commands until `quit` or the end of input; returns the exit code.
     int Run(std::istream& in, std::ostream& out);
 
+    // The most frames one command runs.
+    static constexpr long kMaxFrames = 10'000'000;
+    // The words of a command line; none for a blank line (which gets no answer).
+    static std::vector<std::string> Words(const std::string& line);
     // "RRYGB...../..." pictures, top row first, into saved-board records; empty on success.
     static std::string ParseBoard(const std::string& picture, std::vector<struct CubeData>& out);
 

@@ -1,5 +1,10 @@
 // The desktop entry point. Until the window exists it plays through the headless driver.
+#include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -8,8 +13,12 @@
 #include "app/DesktopMain.h"
 #include "app/GameScene.h"
 #include "app/HeadlessDriver.h"
+#include "game/GameData.h"
 #include "platform/headless/FileSettings.h"
 #include "platform/headless/RecordingAudio.h"
+
+// Below this a frame is too short for the driver's frame counts to mean anything.
+static constexpr double kMinStep = 0.0001;
 
 static void Usage() {
     std::fprintf(stderr,
@@ -18,6 +27,34 @@ static void Usage() {
                  "  --headless  read driver commands on standard input, answer JSON lines\n"
                  "  --script    open the window and replay driver commands from FILE (screenshot PATH saves it)\n");
 }
+
+namespace {
+
+// A refused option value: the message names the option and what it takes.
+struct BadValue : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The whole text as a whole number within [lo, hi]; nothing is cut to fit.
+long long WholeNumber(const std::string& name, const std::string& text, long long lo, long long hi) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0' || errno == ERANGE || v < lo || v > hi)
+        throw BadValue(name + " takes a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" + text + "'");
+    return v;
+}
+
+double Number(const std::string& name, const std::string& text, double lo, double hi, const char* range) {
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0' || !std::isfinite(v) || v < lo || v > hi)
+        throw BadValue(name + " takes a number " + range + ", not '" + text + "'");
+    return v;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     GameOptions options;
@@ -28,51 +65,55 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* name) -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "cubefall: %s needs a value\n", name);
-                std::exit(2);
-            }
+            if (i + 1 >= argc) throw BadValue(std::string(name) + " needs a value");
             return argv[++i];
         };
         try {
             if (a == "--headless") {
                 headless = true;
             } else if (a == "--channel") {
-                options.channel = std::stoi(value("--channel"));
+                options.channel = static_cast<int>(WholeNumber(a, value("--channel"), 0, 1000000));
             } else if (a == "--clear-data") {
                 options.clearData = true;
             } else if (a == "--test-level") {
-                options.testLevel = std::stoi(value("--test-level"));
+                // The level after it must still be one a saved record can hold.
+                options.testLevel = static_cast<int>(WholeNumber(a, value("--test-level"), 1, GameData::maxLevel - 1));
             } else if (a == "--test-colors") {
                 // Five counts adding up to 100, e.g. 20,20,20,20,20.
                 const std::string v = value("--test-colors");
+                const std::string usage = "--test-colors takes five counts of 1 or more adding up to 100 (R,Y,G,B,P), not '" + v + "'";
                 int sum = 0;
                 size_t at = 0;
                 for (int k = 0; k < 5; ++k) {
                     const size_t comma = v.find(',', at);
-                    if ((k < 4) == (comma == std::string::npos)) throw std::invalid_argument("counts");
-                    options.testColors[k] = std::stoi(v.substr(at, comma - at));
-                    if (options.testColors[k] < 1) throw std::invalid_argument("counts");
+                    if ((k < 4) == (comma == std::string::npos)) throw BadValue(usage);
+                    try {
+                        options.testColors[k] = static_cast<int>(WholeNumber(a, v.substr(at, comma - at), 1, 100));
+                    } catch (const BadValue&) {
+                        throw BadValue(usage);
+                    }
                     sum += options.testColors[k];
                     at = comma + 1;
                 }
-                if (sum != 100) throw std::invalid_argument("counts");
+                if (sum != 100) throw BadValue(usage);
                 options.testData = true;
             } else if (a == "--test-tendency") {
-                options.testTendency = std::stof(value("--test-tendency"));
+                options.testTendency = static_cast<float>(Number(a, value("--test-tendency"), -1, 1, "from -1 to 1"));
+                options.testTendencySet = true;
             } else if (a == "--script") {
                 desktop.script = value("--script");
             } else if (a == "--hidden") {
                 desktop.visible = false;
             } else if (a == "--seed") {
-                options.seed = static_cast<uint32_t>(std::stoul(value("--seed")));
+                options.seed = static_cast<uint32_t>(WholeNumber(a, value("--seed"), 0, 4294967295LL));
                 options.seeded = true;
             } else if (a == "--data") {
                 options.dataDir = value("--data");
+                // An empty folder name would put the save at /settings.json.
+                if (options.dataDir.empty()) throw BadValue("--data needs a folder name");
                 dataGiven = true;
             } else if (a == "--step") {
-                step = std::stod(value("--step"));
-                if (!(step > 0 && step <= 1)) throw std::invalid_argument("step");
+                step = Number(a, value("--step"), kMinStep, 1, "of seconds from 0.0001 to 1");
             } else if (a == "--help" || a == "-h") {
                 Usage();
                 return 0;
@@ -81,8 +122,8 @@ int main(int argc, char** argv) {
                 Usage();
                 return 2;
             }
-        } catch (const std::exception&) {
-            std::fprintf(stderr, "cubefall: bad value for %s\n", a.c_str());
+        } catch (const BadValue& e) {
+            std::fprintf(stderr, "cubefall: %s\n", e.what());
             return 2;
         }
     }

@@ -18,5 +18,12 @@ struct GameData {
     bool sound = true;
     bool music = true;
 
+    // What the saved-record reader accepts: far past real play, and far enough below the int
+    // limit that a clear, a level-end reward or a grant cannot wrap. Grants stop at them.
+    static constexpr int maxDiamond = 1'000'000'000;
+    static constexpr int maxItemCount = 1'000'000;
+    static constexpr int maxLevel = 10'000;
+    static constexpr int maxScore = 2'000'000'000;
+
     bool operator==(const GameData&) const = default;
 };

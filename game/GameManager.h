@@ -26,6 +26,11 @@ public:
     bool clearData = false;
     bool testData = false;
     int testLevel = 0;
+    // Test boards: with testData every level takes these colour counts; with testTendencySet
+    // every level takes this neighbour tendency.
+    std::array<int, 5> testColors{20, 20, 20, 20, 20};
+    bool testTendencySet = false;
+    float testTendency = 0;
 
     static inline fw::Ref<fw::SceneObject> UIRoot;
     SaveManager* saveManager = nullptr;

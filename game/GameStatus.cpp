@@ -7,7 +7,7 @@
 #include "support/Tools.h"
 
 void GameStatus::AddScore(int score) {
-    currentScore += score;
+    currentScore = Tools::AddCapped(currentScore, score, GameData::maxScore);
     UpdateScoreEvent.Raise(currentScore);
     // Every addition at or above the target reports it, not only the first crossing.
     if (currentScore >= targetScore) GameManager::Instance()->GameCompleted();
@@ -16,7 +16,7 @@ void GameStatus::AddScore(int score) {
 void GameStatus::ReceiveDiamond(int diamond) {
     MyDebug::Log("ReceiveDiamond " + std::to_string(diamond));
     GameData& data = GameManager::Instance()->gameData;
-    data.diamond += diamond;
+    data.diamond = Tools::AddCapped(data.diamond, diamond, GameData::maxDiamond);
     UpdateDiamondEvent.Raise(data.diamond);
 }
 
@@ -64,7 +64,10 @@ void GameStatus::Reborn() {
 
 void GameStatus::StartGame() {
     currentGrade = ((currentLevel - 1) % correctionRateLevel) / 5;
-    if (!GameManager::Instance()->testData) CalcCubeDistribution();
+    GameManager* gm = GameManager::Instance();
+    if (!gm->testData) CalcCubeDistribution();
+    else gm->cubeColorList = gm->testColors;  // a board build uses the counts up
+    if (gm->testTendencySet) gm->cubeColorRandomList.fill(gm->testTendency);
     gameOverReward = kLevelReward;
     originalScore = currentScore;
 }

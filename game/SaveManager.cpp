@@ -18,12 +18,30 @@
 static_assert(sizeof(int) == 4, "the record stores its numbers as 32-bit");
 
 // Version 0 records end after highScore; their sound switches keep the default (on).
-static constexpr std::uint32_t kGameDataVersion = 1;
+// From version 2 the record comes after a header, "CF" and a CRC-32 of the record's bytes, so a
+// flipped bit is caught instead of loading as another diamond balance or board. The header is
+// outside the record, so no flip inside it can pass a record off as an older, unchecked one.
+static constexpr std::uint32_t kGameDataVersion = 2;
 static constexpr std::uint32_t kCubeDataVersion = 0;
 CEREAL_CLASS_VERSION(GameData, kGameDataVersion)
 CEREAL_CLASS_VERSION(CubeData, kCubeDataVersion)
 
 namespace {
+
+// The version of the last GameData read: checked records must be of a checked version.
+thread_local std::uint32_t tReadVersion = 0;
+
+const std::string kMagic = "CF";
+constexpr size_t kHeaderSize = 6;  // magic, CRC-32 little-endian
+
+std::uint32_t Crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
 
 // Thrown while reading; the message ends up in the log line.
 struct Unreadable : std::runtime_error {
@@ -81,6 +99,7 @@ static void save(Archive& ar, const GameData& d, std::uint32_t) {
 template <class Archive>
 static void load(Archive& ar, GameData& d, std::uint32_t version) {
     CheckVersion("GameData", version, kGameDataVersion);
+    tReadVersion = version;
     ar(d.diamond, d.item1Count, d.item2Count, d.item3Count, d.lastLevel, d.lastScore);
     cereal::size_type count = 0;
     ar(cereal::make_size_tag(count));
@@ -105,24 +124,46 @@ std::string SaveManager::SerializeProperties(const GameData& dataToSave) {
         cereal::PortableBinaryOutputArchive ar(out, cereal::PortableBinaryOutputArchive::Options::LittleEndian());
         ar(dataToSave);
     }
-    const std::string bytes = out.str();
+    const std::string record = out.str();
+    const std::uint32_t crc = Crc32(record);
+    std::string bytes = kMagic;
+    for (int k = 0; k < 4; ++k) bytes += static_cast<char>((crc >> (8 * k)) & 0xFF);
+    bytes += record;
     return cereal::base64::encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 std::optional<GameData> SaveManager::DeserializeProperties(const std::string& content, std::string* why) {
+    if (!IsBase64(content)) {
+        if (why) *why = "not Base64 text";
+        return std::nullopt;
+    }
+    return ReadRecord(cereal::base64::decode(content), true, why);
+}
+
+std::optional<GameData> SaveManager::ReadRecord(const std::string& bytes, bool verifyChecksum, std::string* why) {
     auto fail = [why](const std::string& reason) -> std::optional<GameData> {
         if (why) *why = reason;
         return std::nullopt;
     };
-    if (!IsBase64(content)) return fail("not Base64 text");
-    const std::string bytes = cereal::base64::decode(content);
+    const bool checked = bytes.compare(0, kMagic.size(), kMagic) == 0;
+    if (checked && bytes.size() < kHeaderSize) return fail("cut record");
+    const std::string record = checked ? bytes.substr(kHeaderSize) : bytes;
     // The archive's first byte says the byte order (0 big, 1 little); anything else is not ours.
-    if (bytes.empty() || static_cast<unsigned char>(bytes[0]) > 1) return fail("not a saved record");
+    if (record.empty() || static_cast<unsigned char>(record[0]) > 1) return fail("not a saved record");
     GameData staged;
     try {
-        std::istringstream in(bytes, std::ios::binary);
+        std::istringstream in(record, std::ios::binary);
         cereal::PortableBinaryInputArchive ar(in);
+        tReadVersion = 0;
         ar(staged);
+        if (checked != (tReadVersion >= 2))
+            return fail(checked ? "an old record version behind a checksum" : "a checked record version without its checksum");
+        if (checked && verifyChecksum) {
+            std::uint32_t stored = 0;
+            for (int k = 0; k < 4; ++k) stored |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 + k])) << (8 * k);
+            const std::streamoff end = in.tellg();
+            if (end < 0 || stored != Crc32(record.substr(0, static_cast<size_t>(end)))) return fail("checksum mismatch");
+        }
     } catch (const std::exception& e) {
         return fail(std::string("unreadable record: ") + e.what());
     }
@@ -131,10 +172,22 @@ std::optional<GameData> SaveManager::DeserializeProperties(const std::string& co
 }
 
 std::string SaveManager::Validate(const GameData& data) {
-    // A negative level picks a colour grade outside its table, a huge one overflows the target.
-    // The board records are left to the board build, which falls back to a new board.
-    if (data.lastLevel < 0 || data.lastLevel > maxLevel)
-        return "lastLevel " + std::to_string(data.lastLevel) + " is out of range";
+    // Only what play can use: a negative level picks a colour grade outside its table, and every
+    // number stays far enough below the int limit that the next clear or grant cannot wrap it.
+    auto range = [](const char* field, int value, int hi) -> std::string {
+        if (value >= 0 && value <= hi) return {};
+        return std::string(field) + " " + std::to_string(value) + " is out of range";
+    };
+    for (std::string fault : {range("diamond", data.diamond, GameData::maxDiamond),
+                              range("item1Count", data.item1Count, GameData::maxItemCount),
+                              range("item2Count", data.item2Count, GameData::maxItemCount),
+                              range("item3Count", data.item3Count, GameData::maxItemCount),
+                              range("lastLevel", data.lastLevel, GameData::maxLevel),
+                              range("lastScore", data.lastScore, GameData::maxScore),
+                              range("highScore", data.highScore, GameData::maxScore)})
+        if (!fault.empty()) return fault;
+    // A board has at most one block a cell; the board build checks each record's cell and colour.
+    if (data.lastData.size() > 100) return "lastData holds " + std::to_string(data.lastData.size()) + " blocks";
     return {};
 }
 
@@ -155,15 +208,38 @@ void SaveManager::Save(const GameData& dataToSave) {
 GameData SaveManager::Load() {
     GameData data;
     fw::Settings* settings = scene().settings;
-    if (!settings || !settings->HasKey(saveKey)) {
+    if (!settings) {
         MyDebug::Log("Error: " + saveKey + " does not exist-> set default value ");
         return data;
     }
-    const std::string content = settings->GetString(saveKey);
+    std::string key = saveKey;
+    if (!settings->HasKey(key)) {
+        // A flipped bit in the key name would otherwise start a new player without a word.
+        key = NearMissKey(*settings);
+        if (key.empty()) {
+            MyDebug::Log("Error: " + saveKey + " does not exist-> set default value ");
+            return data;
+        }
+    }
+    const std::string content = settings->GetString(key);
     std::string why;
-    if (std::optional<GameData> stored = DeserializeProperties(content, &why)) return *stored;
+    if (std::optional<GameData> stored = DeserializeProperties(content, &why)) {
+        if (key != saveKey) MyDebug::Log("Error: " + saveKey + " found under " + key + "-> loaded from there");
+        return *stored;
+    }
+    if (key != saveKey) why += ", stored under " + key;
     KeepDamaged(content, why);
     return data;
+}
+
+std::string SaveManager::NearMissKey(const fw::Settings& settings) const {
+    for (size_t i = 0; i < saveKey.size(); ++i)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string k = saveKey;
+            k[i] = static_cast<char>(k[i] ^ (1 << bit));
+            if (settings.HasKey(k)) return k;
+        }
+    return {};
 }
 
 // "savedata" itself is left alone: the next Save replaces it, and by then the text is kept here.

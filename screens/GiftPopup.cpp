@@ -6,6 +6,7 @@
 #include "game/GameStatus.h"
 #include "presentation/MainGameUIManager.h"
 #include "screens/PathTools.h"
+#include "support/Tools.h"
 
 static const fw::Color kWhite{1, 1, 1, 1};
 
@@ -29,8 +30,8 @@ std::function<void()> GiftPopup::DiamondsAndItems() {
         GameManager* gm = GameManager::Instance();
         gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
         gm->gameStatus->ReceiveDiamond(200);
-        gm->gameData.item1Count += 10;
-        gm->gameData.item3Count += 10;
+        gm->gameData.item1Count = Tools::AddCapped(gm->gameData.item1Count, 10, GameData::maxItemCount);
+        gm->gameData.item3Count = Tools::AddCapped(gm->gameData.item3Count, 10, GameData::maxItemCount);
         if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->UpdateItemCount();
     };
 }

@@ -49,9 +49,9 @@ void MainMenuUIManager::InitUI() {
     if (GameManager::firstOpen) {
         GameManager::firstOpen = false;
         gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
-        data.item1Count += 10;
-        data.item2Count += 10;
-        data.item3Count += 10;
+        data.item1Count = Tools::AddCapped(data.item1Count, 10, GameData::maxItemCount);
+        data.item2Count = Tools::AddCapped(data.item2Count, 10, GameData::maxItemCount);
+        data.item3Count = Tools::AddCapped(data.item3Count, 10, GameData::maxItemCount);
     } else {
         OpenGift();
         SetShown("notice", false);
@@ -91,8 +91,8 @@ void MainMenuUIManager::OpenGift() {
 void MainMenuUIManager::PlayAD() {
     AdPopup::ShowAdPopup("星星爆破x1,改变颜色x1,重新排列x1", [] {
         GameData& data = GameManager::Instance()->gameData;
-        data.item1Count += 1;
-        data.item2Count += 1;
-        data.item3Count += 1;
+        data.item1Count = Tools::AddCapped(data.item1Count, 1, GameData::maxItemCount);
+        data.item2Count = Tools::AddCapped(data.item2Count, 1, GameData::maxItemCount);
+        data.item3Count = Tools::AddCapped(data.item3Count, 1, GameData::maxItemCount);
     });
 }

@@ -1,5 +1,7 @@
 #include "support/Tools.h"
 
+#include <algorithm>
+#include <limits>
 
 int Tools::CalcScore(int index, bool doubled) { return (10 * index + 5) * (doubled ? 2 : 1); }
 
@@ -19,7 +21,15 @@ int Tools::CalcBombTotalScore(const std::vector<int>& colours) {
 int Tools::CalcTargetScoreByLevel(int level) {
     if (level <= 1) return 1000;
     if (level == 2) return 2500;
-    return 2000 * level - 1500 + 20 * ((level - 2) * (level - 3) / 2);
+    // In 64 bits: past level 14560 the target no longer fits an int, and then no score reaches it.
+    const long long l = level;
+    const long long target = 2000 * l - 1500 + 20 * ((l - 2) * (l - 3) / 2);
+    return static_cast<int>(std::min<long long>(target, std::numeric_limits<int>::max()));
+}
+
+int Tools::AddCapped(int value, int add, int cap) {
+    const long long sum = static_cast<long long>(value) + add;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), cap));
 }
 
 static std::string Glyphs(const char* prefix, int n) {

@@ -14,6 +14,8 @@ public:
     static int CalcBombTotalScore(const std::vector<int>& colours);
     static constexpr int kPurple = 5;  // its blocks score double
     static int CalcTargetScoreByLevel(int level);
+    // value + add, stopping at cap: grants and scores never pass what a saved record may hold.
+    static int AddCapped(int value, int add, int cap);
 
     static std::string ParseDiamondNumberToBitmap(int diamond);
     static std::string ParseLevelNumberToBitmap(int level);

@@ -13,6 +13,12 @@ public:
     virtual void SetString(const std::string& key, const std::string& value) = 0;
     virtual void DeleteKey(const std::string& key) = 0;
     virtual void DeleteAll() = 0;
+
+    // Whether set values reach lasting storage, for telling the player when they do not.
+    enum class Storage { Ok, Failing, OtherInstance };
+    virtual Storage StorageState() const { return Storage::Ok; }
+    // What went wrong, for the log (empty when Ok).
+    virtual std::string StorageProblem() const { return {}; }
 };
 
 class MemorySettings : public Settings {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -20,31 +20,168 @@ namespace fw {
 
 namespace fs = std::filesystem;
 
-FileSettings::FileSettings(std::string path) : path_(std::move(path)) {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // first run
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    try {
-        auto j = nlohmann::json::parse(ss.str());
-        if (!j.is_object()) throw std::runtime_error("not an object");
-        for (auto& [k, v] : j.items()) {
-            if (!v.is_string()) throw std::runtime_error("value of " + k + " is not text");
-            mem_.SetString(k, v.get<std::string>());
+namespace {
+
+std::string Errno() { return std::strerror(errno); }
+
+// Writes all of `text` to `fd`; false with errno set on failure.
+bool WriteAll(int fd, const std::string& text) {
+    size_t off = 0;
+    while (off < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
         }
-    } catch (const std::exception& e) {
-        // Keep the unreadable file for the player, start empty. A name of its own, so an
-        // earlier damaged file from the same second is not replaced.
-        const std::string base = path_ + ".damaged-" + std::to_string(std::time(nullptr));
-        std::string aside = base;
-        for (int n = 2; fs::exists(aside); ++n) aside = base + "-" + std::to_string(n);
-        std::error_code ec;
-        fs::rename(path_, aside, ec);
-        if (ec) fs::copy_file(path_, aside, ec);  // the next write replaces the original
-        if (ec) Log::Write("settings: " + path_ + " is damaged (" + e.what() + ") and could not be kept: " + ec.message());
-        else Log::Write("settings: " + path_ + " is damaged (" + e.what() + "); kept as " + aside);
-        mem_.DeleteAll();
+        off += static_cast<size_t>(n);
     }
+    return true;
+}
+
+}  // namespace
+
+FileSettings::FileSettings(std::string path) : path_(std::move(path)) {
+    const fs::path target(path_);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    // One writer per data folder: two instances writing in turn would each overwrite the
+    // other's record. The lock goes with the process, so a killed game never leaves it held.
+    const std::string lockPath = path_ + ".lock";
+    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(lockFd_);
+        lockFd_ = -1;
+        if (held) {
+            otherInstance_ = true;
+            problem_ = "another instance is using " + path_;
+            Log::Write("settings: " + problem_ + "; this one plays without saving");
+        }
+    }
+    // Without a lock file (a read-only folder) the writes will fail and say so.
+    if (!otherInstance_) RemoveStaleTemporaries();
+    Read();
+}
+
+FileSettings::~FileSettings() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void FileSettings::RemoveStaleTemporaries() {
+    // Left by a run that was killed between creating its temporary file and the rename.
+    const fs::path target(path_);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string prefix = target.filename().string() + ".tmp";
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) == 0) ::unlink(it->path().c_str());  // a link goes, not its target
+    }
+}
+
+void FileSettings::Read() {
+    // Non-blocking, so a FIFO planted at the name cannot hang the start.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return;  // first run
+        KeepAside("cannot be read (" + Errno() + ")", true);
+        return;
+    }
+    struct stat st {};
+    std::string text;
+    std::string refusal;
+    if (::fstat(fd, &st) != 0) refusal = "cannot be read (" + Errno() + ")";
+    else if (!S_ISREG(st.st_mode)) refusal = "is not a regular file";
+    else if (st.st_size > kMaxFileSize) refusal = "is larger than " + std::to_string(kMaxFileSize) + " bytes";
+    else {
+        char buf[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) { refusal = "cannot be read (" + Errno() + ")"; break; }
+            if (n == 0) break;
+            text.append(buf, static_cast<size_t>(n));
+            // It may grow while we read.
+            if (static_cast<long long>(text.size()) > kMaxFileSize) {
+                refusal = "is larger than " + std::to_string(kMaxFileSize) + " bytes";
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!refusal.empty()) {
+        KeepAside(refusal, true);
+        return;
+    }
+    std::string why;
+    if (!ParseText(text, mem_, &why)) {
+        mem_.DeleteAll();
+        KeepAside(why, true);
+    } else if (!why.empty()) {
+        // What is readable stays in use; the original is kept as it was for the player.
+        KeepAside(why, false);
+    }
+}
+
+// Keeps the file under a name of its own (an earlier damaged file from the same second is not
+// replaced): moved when nothing of it is used, else copied, since the next write replaces it.
+void FileSettings::KeepAside(const std::string& why, bool move) {
+    if (otherInstance_) {
+        Log::Write("settings: " + path_ + " " + why + "; left for the instance that owns it");
+        return;
+    }
+    const std::string base = path_ + ".damaged-" + std::to_string(std::time(nullptr));
+    std::string aside = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) aside = base + "-" + std::to_string(n);
+    bool kept = false;
+    if (move) {
+        kept = std::rename(path_.c_str(), aside.c_str()) == 0;
+    } else {
+        // Copy without following links at either end, read no more than a settings file holds.
+        const int in = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        const int out = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        std::string bytes;
+        if (in >= 0) {
+            char buf[16384];
+            ssize_t n;
+            while ((n = ::read(in, buf, sizeof buf)) > 0 && static_cast<long long>(bytes.size()) <= kMaxFileSize)
+                bytes.append(buf, static_cast<size_t>(n));
+        }
+        kept = in >= 0 && out >= 0 && WriteAll(out, bytes) && ::fsync(out) == 0;
+        if (in >= 0) ::close(in);
+        if (out >= 0) ::close(out);
+        if (!kept) ::unlink(aside.c_str());
+    }
+    if (kept) Log::Write("settings: " + path_ + " " + why + "; kept as " + aside);
+    else Log::Write("settings: " + path_ + " " + why + " and could not be kept: " + Errno());
+}
+
+bool FileSettings::ParseText(const std::string& text, MemorySettings& out, std::string* why) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        if (why) *why = "is not JSON";
+        return false;
+    }
+    if (!j.is_object()) {
+        if (why) *why = "is not a JSON object";
+        return false;
+    }
+    std::string dropped;
+    for (auto& [k, v] : j.items()) {
+        if (v.is_string()) out.SetString(k, v.get<std::string>());
+        else dropped += (dropped.empty() ? "" : ", ") + k;
+    }
+    if (why) *why = dropped.empty() ? "" : "holds values that are not text (" + dropped + ")";
+    return true;
+}
+
+std::string FileSettings::FormatText(const MemorySettings& values) {
+    nlohmann::json j = nlohmann::json::object();
+    for (auto& [k, v] : values.Values()) j[k] = v;
+    // Keys and values may hold any bytes; invalid UTF-8 is stored replaced, not thrown.
+    return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void FileSettings::SetString(const std::string& key, const std::string& value) {
@@ -63,44 +200,46 @@ void FileSettings::DeleteAll() {
 }
 
 void FileSettings::Write() {
-    nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : mem_.Values()) j[k] = v;
-    const std::string text = j.dump(1);
+    if (otherInstance_) return;  // the other instance's record stays as it wrote it
+    const std::string text = FormatText(mem_);
     const fs::path target(path_);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const std::string tmp = path_ + ".tmp";
-    lastWriteOk_ = false;
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) {
-        Log::Write("settings: cannot write " + tmp + ": " + std::strerror(errno));
+    auto fail = [this](const std::string& what) {
+        const std::string was = problem_;
+        problem_ = what + ": " + Errno();
+        if (problem_ != was) Log::Write("settings: " + problem_);
+    };
+    // A name of our own, created new: nothing planted at it (a link, another instance's
+    // half-written file) is followed or reused.
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tmp = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++tmpCounter_);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return fail("cannot write " + tmp);
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+        fail("cannot write " + tmp);
+        ::close(fd);
+        ::unlink(tmp.c_str());
         return;
     }
-    size_t off = 0;
-    while (off < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR) continue;
-            Log::Write("settings: cannot write " + tmp + ": " + std::strerror(errno));
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return;
-        }
-        off += static_cast<size_t>(n);
-    }
-    const bool synced = ::fsync(fd) == 0;
     ::close(fd);
-    if (!synced || std::rename(tmp.c_str(), path_.c_str()) != 0) {
-        Log::Write("settings: cannot replace " + path_ + ": " + std::strerror(errno));
+    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+        fail("cannot replace " + path_);
         ::unlink(tmp.c_str());
         return;
     }
     // The rename itself is durable once the folder is synced.
-    if (target.has_parent_path()) {
-        const int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-        if (dfd >= 0) { ::fsync(dfd); ::close(dfd); }
+    const int dfd = ::open(target.has_parent_path() ? target.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
     }
-    lastWriteOk_ = true;
+    if (!problem_.empty()) Log::Write("settings: " + path_ + " is written again");
+    problem_.clear();
 }
 
 std::string FileSettings::DefaultFolder() {

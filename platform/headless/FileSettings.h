@@ -1,5 +1,7 @@
-// Stored settings in one JSON file. Every write is atomic (temporary file, flush, rename), so a
-// crash or power cut keeps the previous state. A damaged file is moved aside, never deleted.
+// Stored settings in one JSON file. Every write is atomic (a temporary file of its own, flush,
+// rename), so a crash or power cut keeps the previous state. A damaged file is moved aside, never
+// deleted. One instance at a time writes a data folder: a second one plays from what it read
+// and stores nothing.
 #pragma once
 #include <string>
 
@@ -9,7 +11,14 @@ namespace fw {
 
 class FileSettings : public Settings {
 public:
+    // A settings file larger than this is not ours; it is moved aside unread.
+    static constexpr long long kMaxFileSize = 1 << 20;
+
     explicit FileSettings(std::string path);
+    ~FileSettings() override;
+    FileSettings(const FileSettings&) = delete;
+    FileSettings& operator=(const FileSettings&) = delete;
+
     bool HasKey(const std::string& key) const override { return mem_.HasKey(key); }
     std::string GetString(const std::string& key, const std::string& fallback) const override {
         return mem_.GetString(key, fallback);
@@ -17,18 +26,37 @@ public:
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
+    Storage StorageState() const override {
+        return otherInstance_ ? Storage::OtherInstance : problem_.empty() ? Storage::Ok : Storage::Failing;
+    }
+    std::string StorageProblem() const override { return problem_; }
+
     const std::string& path() const { return path_; }
-    // False when the last write failed (disk full, no permission); the old file stays.
-    bool lastWriteOk() const { return lastWriteOk_; }
+    // False when the last write failed (disk full, no permission, another instance); the old file stays.
+    bool lastWriteOk() const { return problem_.empty(); }
+    // True when another instance holds the data folder: nothing is written.
+    bool sharedReadOnly() const { return otherInstance_; }
+
+    // The values of a settings text. Entries that are not text are dropped and named in `why`
+    // (the rest are kept); false when the text is no JSON object at all.
+    static bool ParseText(const std::string& text, MemorySettings& out, std::string* why);
+    // The text Write stores for these values.
+    static std::string FormatText(const MemorySettings& values);
 
     // The user's data folder for the game: $XDG_DATA_HOME/cubefall, else ~/.local/share/cubefall.
     static std::string DefaultFolder();
 
 private:
+    void Read();
+    void KeepAside(const std::string& why, bool move);
+    void RemoveStaleTemporaries();
     void Write();
     std::string path_;
     MemorySettings mem_;
-    bool lastWriteOk_ = true;
+    std::string problem_;
+    int lockFd_ = -1;
+    bool otherInstance_ = false;
+    unsigned tmpCounter_ = 0;
 };
 
 }  // namespace fw

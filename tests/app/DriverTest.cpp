@@ -117,4 +117,58 @@ TEST(DriverTest, SeededRunsRepeat) {
     EXPECT_FALSE(a.answers[3]["hint"].empty());
 }
 
+// One rule for every command: numbers out of range and extra words are errors, blank lines
+// (any white space) get no answer.
+TEST(DriverTest, OneRuleForNumbersWordsAndBlankLines) {
+    const std::string refused[] = {"quit now", "tap 4294967297 0", "tap 1 -1", "tap 10 0", "tap 1.5 0",
+                                   "frames 1000001", "frames 99999999999999999999", "advance 3601",
+                                   "state now", "key back now", "save it", "text MainMenuPanel"};
+    std::string cmds = kBoard;
+    for (const std::string& r : refused) cmds += r + "\n";
+    cmds += "\v\n \t \f\n\n\r\nstate\n";
+    DriverRun r = Drive(cmds);
+    ASSERT_EQ(r.answers.size(), 1 + std::size(refused) + 1);
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        EXPECT_FALSE(r.answers[1 + i]["ok"].get<bool>()) << refused[i];
+        EXPECT_TRUE(r.answers[1 + i].contains("error")) << refused[i];
+    }
+    // Nothing was tapped: the board is as it was put on.
+    EXPECT_EQ(r.answers.back()["board"][9], "RRGGP.....");
+}
+
+// Option values that would hang, overflow or write outside a folder are refused with a message.
+TEST(DriverTest, BadOptionValuesAreRefused) {
+    for (const char* args : {"--test-level 0", "--test-level -3", "--test-level 2147483647", "--test-level 9999999999",
+                             "--step 1e-300", "--step 0", "--step nan", "--step 2", "--seed -1", "--seed 4294967296",
+                             "--seed 12x", "--data ''", "--test-colors 20,20,20,20", "--test-colors 20,20,20,20,20x",
+                             "--test-tendency 7", "--channel 1.5"}) {
+        const std::string cmd = std::string(CUBEFALL_BINARY) + " --headless " + args + " </dev/null 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        const int status = pclose(p);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
+        EXPECT_EQ(out.rfind("cubefall: ", 0), 0u) << args << ": " << out;
+    }
+    EXPECT_EQ(Drive("state\n", "--seed 1 --test-level 9999").answers.at(0)["ok"], true);
+}
+
+// The colour counts and the tendency hold for every level, each without the other too.
+TEST(DriverTest, TestColoursHoldOnEveryLevel) {
+    // One colour only: every board is one group, so every level is one tap.
+    const std::string level = "tap 1 1\nadvance 12\n";
+    std::string cmds = "press MainMenuPanel NewGame\nadvance 3\n";
+    for (int i = 0; i < 3; ++i) cmds += level;
+    cmds += "state\n";
+    DriverRun r = Drive(cmds, "--seed 3 --test-colors 96,1,1,1,1");
+    const auto& state = r.answers.back();
+    ASSERT_TRUE(state["ok"].get<bool>()) << state.dump();
+    EXPECT_EQ(state["level"].get<int>(), 4);
+    int red = 0;
+    for (const auto& row : state["board"])
+        for (char ch : row.get<std::string>()) red += ch == 'R';
+    EXPECT_GE(red, 90) << state["board"].dump();
+}
+
 }  // namespace

@@ -91,12 +91,25 @@ TEST_F(DistributionTest, TendencyByGradeAndCycle) {
     }
 }
 
-TEST_F(DistributionTest, TestDataLeavesTheArraysAlone) {
+TEST_F(DistributionTest, TestDataGivesEveryLevelItsCounts) {
     gm()->testData = true;
-    gm()->cubeColorList = {1, 2, 3, 4, 90};
+    gm()->testColors = {1, 2, 3, 4, 90};
     StartAt(1);
     EXPECT_EQ(gm()->cubeColorList, (std::array<int, 5>{1, 2, 3, 4, 90}));
     EXPECT_TRUE(status()->colourTable().empty());
+    gm()->cubeColorList = {0, 0, 0, 0, 0};  // as a board build leaves them
+    status()->NextLevel();
+    EXPECT_EQ(gm()->cubeColorList, (std::array<int, 5>{1, 2, 3, 4, 90}));
+}
+
+TEST_F(DistributionTest, ATestTendencyAloneKeepsTheLevelsCounts) {
+    gm()->testTendencySet = true;
+    gm()->testTendency = -0.5f;
+    StartAt(1);
+    EXPECT_FALSE(status()->colourTable().empty());
+    EXPECT_EQ(gm()->cubeColorRandomList, (std::array<float, 5>{-0.5f, -0.5f, -0.5f, -0.5f, -0.5f}));
+    status()->NextLevel();
+    EXPECT_EQ(gm()->cubeColorRandomList, (std::array<float, 5>{-0.5f, -0.5f, -0.5f, -0.5f, -0.5f}));
 }
 
 TEST_F(DistributionTest, NewContinueNextAndRevive) {

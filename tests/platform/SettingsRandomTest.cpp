@@ -1,8 +1,12 @@
 // The random source's three draws, stored settings in a file, and the recorded audio.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
+#include <functional>
+#include <memory>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -120,11 +124,12 @@ protected:
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;
     }
-    // Names of the files in the settings folder, other than the settings file itself.
+    // Names of the files in the settings folder, other than the settings file and its lock.
     std::vector<std::string> Others() const {
         std::vector<std::string> out;
         for (auto& e : fs::directory_iterator(fs::path(path).parent_path()))
-            if (e.path() != fs::path(path)) out.push_back(e.path().filename().string());
+            if (e.path() != fs::path(path) && e.path() != fs::path(path + ".lock"))
+                out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -182,23 +187,123 @@ TEST_F(FileSettingsTest, LeftoverTemporaryFileLeavesThePreviousStateIntact) {
     EXPECT_TRUE(Others().empty());
 }
 
+// A full disk, as the write sees it: files may not grow past a few bytes.
+struct FullDisk {
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = old;
+        tiny.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    rlimit old{};
+    void (*oldHandler)(int) = nullptr;
+};
+
 TEST_F(FileSettingsTest, FailedWriteKeepsThePreviousFile) {
     fw::FileSettings file(path);
     file.SetString("a", "1");
     const std::string before = Read(path);
-    fs::create_directory(path + ".tmp");  // the temporary file cannot be made
-    file.SetString("a", "2");
+    {
+        FullDisk full;
+        file.SetString("a", "2");
+    }
     EXPECT_FALSE(file.lastWriteOk());
+    EXPECT_EQ(file.StorageState(), fw::Settings::Storage::Failing);
     EXPECT_TRUE(log.Has("settings"));
     EXPECT_EQ(Read(path), before);
-    fs::remove(path + ".tmp");
+    EXPECT_TRUE(Others().empty());  // the cut temporary file is gone
     file.SetString("c", "4");
     EXPECT_TRUE(file.lastWriteOk());
+    EXPECT_EQ(file.StorageState(), fw::Settings::Storage::Ok);
     EXPECT_EQ(fw::FileSettings(path).GetString("a", ""), "2");
 }
 
+TEST_F(FileSettingsTest, ALinkPlantedAtATemporaryNameIsNeverFollowed) {
+    fw::FileSettings(path).SetString("a", "1");
+    const fs::path victim = dir / "victim";
+    Write(victim, "precious");
+    // Every name a write could pick, and the old fixed one, point at the victim.
+    for (int n = 0; n < 20; ++n)
+        fs::create_symlink(victim, path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+    fs::create_symlink(victim, path + ".tmp");
+    fw::FileSettings file(path);  // stale temporaries of a dead run are cleared at start
+    file.SetString("a", "2");
+    EXPECT_EQ(Read(victim), "precious");
+    EXPECT_EQ(fw::FileSettings(path).GetString("a", ""), "2");
+    EXPECT_TRUE(Others().empty());
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(FileSettingsTest, FilesThatAreNotSettingsAreMovedAsideUnread) {
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", path); }},
+        {"a FIFO", [&] { ::mkfifo(path.c_str(), 0600); }},
+        {"a folder", [&] { fs::create_directory(path); }},
+        {"a file past the size limit", [&] { Write(path, "{\"a\": \"" + std::string(fw::FileSettings::kMaxFileSize, 'x') + "\"}"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(fs::path(path).parent_path());
+        c.plant();
+        fw::FileSettings file(path);
+        EXPECT_FALSE(file.HasKey("a"));
+        ASSERT_EQ(Others().size(), 1u);
+        EXPECT_NE(Others()[0].find("damaged"), std::string::npos);
+        file.SetString("b", "2");
+        EXPECT_TRUE(file.lastWriteOk());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(fw::FileSettings(path).GetString("b", ""), "2");
+    }
+}
+
+TEST_F(FileSettingsTest, ASecondInstanceReadsButNeverWrites) {
+    auto first = std::make_unique<fw::FileSettings>(path);
+    first->SetString("savedata", "first");
+    {
+        fw::FileSettings second(path);
+        EXPECT_TRUE(second.sharedReadOnly());
+        EXPECT_EQ(second.StorageState(), fw::Settings::Storage::OtherInstance);
+        EXPECT_EQ(second.GetString("savedata", ""), "first");
+        second.SetString("savedata", "second");  // plays on in memory
+        EXPECT_EQ(second.GetString("savedata", ""), "second");
+        first->SetString("more", "x");
+        EXPECT_TRUE(first->lastWriteOk());
+    }
+    EXPECT_EQ(Read(path).find("second"), std::string::npos);
+    // Once the first is gone the folder is free again.
+    first.reset();
+    fw::FileSettings next(path);
+    EXPECT_FALSE(next.sharedReadOnly());
+    EXPECT_EQ(next.GetString("savedata", ""), "first");
+}
+
+TEST_F(FileSettingsTest, OneValueOfTheWrongTypeKeepsTheRest) {
+    const std::string text = "{\"savedata\": \"AQID\", \"volume\": 7, \"list\": [1]}";
+    Write(path, text);
+    fw::FileSettings file(path);
+    EXPECT_EQ(file.GetString("savedata", ""), "AQID");
+    EXPECT_FALSE(file.HasKey("volume"));
+    ASSERT_EQ(Others().size(), 1u);
+    EXPECT_EQ(Read(fs::path(path).parent_path() / Others()[0]), text);  // the original, as it was
+    EXPECT_TRUE(log.Has("volume"));
+    file.SetString("b", "2");
+    fw::FileSettings reread(path);
+    EXPECT_EQ(reread.GetString("savedata", ""), "AQID");
+    EXPECT_EQ(Others().size(), 1u);
+}
+
 TEST_F(FileSettingsTest, DamagedFileIsMovedAsideAndReadingStartsEmpty) {
-    const std::string damaged[] = {"{\"a\": \"1\", ", "", "[\"a\"]", "{\"a\": 1}"};
+    const std::string damaged[] = {"{\"a\": \"1\", ", "", "[\"a\"]", "{\"a\": \"\xff\"}"};
     int n = 0;
     for (const std::string& text : damaged) {
         Write(path, text);

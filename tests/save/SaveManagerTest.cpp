@@ -132,10 +132,12 @@ TEST_F(SaveManagerTest, TheStoredValueIsOneBase64TextOfTheRecord) {
     EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
               std::string::npos);
     EXPECT_EQ(Text(Bytes(text)), text);
-    // Little-endian marker, then the record's version and the diamonds, all little-endian.
+    // The checksum header, then the little-endian marker, the record's version and the
+    // diamonds, all little-endian.
     const std::string bytes = Bytes(text);
-    ASSERT_GE(bytes.size(), 9u);
-    EXPECT_EQ(bytes.substr(0, 9), std::string("\x01\x01\x00\x00\x00\xd2\x04\x00\x00", 9));
+    ASSERT_GE(bytes.size(), 15u);
+    EXPECT_EQ(bytes.substr(0, 2), "CF");
+    EXPECT_EQ(bytes.substr(6, 9), std::string("\x01\x02\x00\x00\x00\xd2\x04\x00\x00", 9));
 }
 
 TEST_F(SaveManagerTest, AnOlderRecordLoadsWithDefaultsForItsMissingFields) {
@@ -169,7 +171,7 @@ TEST_F(SaveManagerTest, AnUnreadableTextIsKeptAndTheDefaultRecordUsed) {
     auto patched = [&](size_t at, const std::string& with) {
         return Text(std::string(good).replace(at, with.size(), with));
     };
-    const size_t sizeTag = 1 + 4 + 6 * 4;
+    const size_t header = 6, sizeTag = header + 1 + 4 + 6 * 4;
     struct Case {
         const char* what;
         std::string text;
@@ -182,17 +184,79 @@ TEST_F(SaveManagerTest, AnUnreadableTextIsKeptAndTheDefaultRecordUsed) {
         // cereal's decoder would stop there and read the record before it
         {"a line break after the text", SaveManager::SerializeProperties(FullRecord()) + "\n"},
         {"cut record", Text(good.substr(0, good.size() - 1))},
-        {"no byte-order marker", patched(0, "\x07")},
-        {"a later record version", patched(1, std::string("\x02\x00\x00\x00", 4))},
+        {"no byte-order marker", patched(header, "\x07")},
+        {"a later record version", patched(header + 1, std::string("\x03\x00\x00\x00", 4))},
+        {"an older version behind the checksum", patched(header + 1, std::string("\x01\x00\x00\x00", 4))},
+        {"a flipped bit in the header", patched(0, "B")},
         {"a later block version", patched(sizeTag + 8, std::string("\x01\x00\x00\x00", 4))},
         {"a block count past the data", patched(sizeTag, std::string("\xff\xff\xff\xff\xff\xff\xff\x7f", 8))},
         {"a switch that is neither on nor off", patched(good.size() - 1, "\x02")},
-        {"a negative level", patched(1 + 4 + 4 * 4, std::string("\xff\xff\xff\xff", 4))},
+        {"a flipped bit in the diamonds", patched(header + 5, "\xd3")},
+        {"a flipped bit in a block", patched(sizeTag + 8 + 4, "\x03")},
+        {"a flipped bit in the checksum", patched(2, std::string(1, static_cast<char>(good[2] ^ 0x10)))},
+        {"no checksum", Text(good.substr(header))},
+        {"a negative level", patched(header + 1 + 4 + 4 * 4, std::string("\xff\xff\xff\xff", 4))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ExpectKeptAsDamaged(c.text);
     }
+}
+
+// Records with a valid checksum whose numbers play cannot use: the next clear or grant would wrap.
+TEST_F(SaveManagerTest, OutOfRangeNumbersAreKeptAsDamaged) {
+    struct Case {
+        const char* what;
+        void (*spoil)(GameData&);
+    };
+    const Case cases[] = {
+        {"negative diamonds", [](GameData& d) { d.diamond = -1; }},
+        {"diamonds past the limit", [](GameData& d) { d.diamond = GameData::maxDiamond + 1; }},
+        {"bombs near the int limit", [](GameData& d) { d.item1Count = 2147483640; }},
+        {"negative switches", [](GameData& d) { d.item2Count = -5; }},
+        {"shuffles past the limit", [](GameData& d) { d.item3Count = GameData::maxItemCount + 1; }},
+        {"a level past the limit", [](GameData& d) { d.lastLevel = GameData::maxLevel + 1; }},
+        {"a score that turns negative on the next clear", [](GameData& d) { d.lastScore = 2147483647; }},
+        {"a negative high score", [](GameData& d) { d.highScore = -1; }},
+        {"more blocks than cells", [](GameData& d) { d.lastData.assign(101, CubeData{1, 0, 0}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameData d = FullRecord();
+        c.spoil(d);
+        ExpectKeptAsDamaged(SaveManager::SerializeProperties(d));
+    }
+    // The limits themselves load.
+    GameData top = FullRecord();
+    top.diamond = GameData::maxDiamond;
+    top.item1Count = top.item2Count = top.item3Count = GameData::maxItemCount;
+    top.lastLevel = GameData::maxLevel;
+    top.lastScore = top.highScore = GameData::maxScore;
+    settings.SetString(kKey, SaveManager::SerializeProperties(top));
+    EXPECT_EQ(save->Load(), top);
+}
+
+TEST_F(SaveManagerTest, ARecordOfTheLastVersionWithoutAChecksumStillLoads) {
+    // Version 1: the fields of today, no checksum after them.
+    const std::string v2 = Bytes(SaveManager::SerializeProperties(FullRecord()));
+    std::string v1 = v2.substr(6);
+    v1[1] = 1;
+    settings.SetString(kKey, Text(v1 + std::string(8, '\0')));
+    EXPECT_EQ(save->Load(), FullRecord());
+    EXPECT_FALSE(settings.HasKey(SaveManager::damagedKey));
+}
+
+TEST_F(SaveManagerTest, AFlippedBitInTheKeyNameIsFoundAndNamed) {
+    settings.SetString("saveData", SaveManager::SerializeProperties(FullRecord()));
+    log.clear();
+    EXPECT_EQ(save->Load(), FullRecord());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("saveData"), std::string::npos) << log[0];
+    // Damaged under the wrong name too: kept aside like any damaged text.
+    settings.DeleteAll();
+    settings.SetString("savedat`", "not a record");
+    EXPECT_EQ(save->Load(), GameData{});
+    EXPECT_EQ(settings.GetString(SaveManager::damagedKey, ""), "not a record");
 }
 
 TEST_F(SaveManagerTest, AfterADamagedTextTheNextSaveIsFreshAndTheNewestDamageIsKept) {
@@ -208,7 +272,7 @@ TEST_F(SaveManagerTest, AfterADamagedTextTheNextSaveIsFreshAndTheNewestDamageIsK
 TEST_F(SaveManagerTest, ARecordTheGameCouldNotContinueIsNotSaved) {
     save->Save(FullRecord());
     const std::string stored = settings.GetString(kKey, "");
-    for (int level : {-1, SaveManager::maxLevel + 1}) {
+    for (int level : {-1, GameData::maxLevel + 1}) {
         GameData bad = FullRecord();
         bad.lastLevel = level;
         log.clear();
@@ -225,6 +289,8 @@ TEST_F(SaveManagerTest, FuzzedTextsNeverCrashTheLoader) {
     const std::string good = Bytes(SaveManager::SerializeProperties(FullRecord()));
     std::vector<std::string> texts;
     for (size_t n = 0; n < good.size(); ++n) texts.push_back(Text(good.substr(0, n)));
+    // Random bytes: old and checked records.
+    const std::string heads[] = {"", "\x01", "CF"};
     for (int i = 0; i < 3000; ++i) {
         std::string b = good;
         const int flips = 1 + static_cast<int>(rng() % 4);
@@ -234,8 +300,8 @@ TEST_F(SaveManagerTest, FuzzedTextsNeverCrashTheLoader) {
     for (int i = 0; i < 2000; ++i) {
         std::string b(rng() % 120, '\0');
         for (char& ch : b) ch = static_cast<char>(rng());
-        if (i % 2 == 0 && !b.empty()) b[0] = 1;  // past the byte-order check
-        texts.push_back(i % 3 == 0 ? b : Text(b));
+        b = heads[i % 3] + b;  // past the byte-order or header check
+        texts.push_back(i % 5 == 0 ? b : Text(b));
     }
     int loaded = 0;
     for (const std::string& text : texts) {
@@ -249,11 +315,13 @@ TEST_F(SaveManagerTest, FuzzedTextsNeverCrashTheLoader) {
             EXPECT_EQ(d, GameData{});
         } else {
             ++loaded;
+            // Only flips that cancel out load: the checksum catches the rest.
+            EXPECT_EQ(d, FullRecord());
         }
     }
     // Every cut of the record is refused.
     for (size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(SaveManager::DeserializeProperties(Text(good.substr(0, n))));
-    EXPECT_GT(loaded, 0);  // some flips land in plain numbers and still load
+    EXPECT_LT(loaded, 100);
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#include "support/SaveNotice.h"
+
+#include "platform/core/Scene.h"
+
+void SaveNotice::Awake() {
+    fw::SceneObject* o = scene().CreateObject("SaveNoticeText", gameObject());
+    label_ = o->AddComponent<fw::Label>();
+    label_->fontSize = 30;
+    label_->color = {1, 1, 1, 1};
+    label_->outline = {0.2f, 0.05f, 0.05f, 1};
+    o->SetActive(false);
+}
+
+std::string SaveNotice::Shown() const {
+    return label_ && label_->gameObject()->ActiveSelf() ? label_->text : std::string();
+}
+
+void SaveNotice::Show(const std::string& text) {
+    label_->text = text;
+    label_->gameObject()->SetActive(true);
+    left_ = kShowSeconds;
+}
+
+void SaveNotice::Update() {
+    fw::Settings* settings = scene().settings;
+    const fw::Settings::Storage now = settings ? settings->StorageState() : fw::Settings::Storage::Ok;
+    if (now != told_) {
+        // Each change is said once: the problem when it starts, the relief when it ends.
+        if (now == fw::Settings::Storage::Failing) Show(kNotSaving);
+        else if (now == fw::Settings::Storage::OtherInstance) Show(kOtherInstance);
+        else Show(kSavingAgain);
+        told_ = now;
+    }
+    if (left_ > 0) {
+        left_ -= DeltaTime();
+        if (left_ <= 0) label_->gameObject()->SetActive(false);
+    }
+}
