@@ -4,6 +4,7 @@
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
+#include "game/Grants.h"
 #include "game/Level.h"
 #include "platform/core/Template.h"
 #include "platform/core/Widgets.h"
@@ -105,10 +106,7 @@ void GameOverPopup::GameOver() {
     gm->level->Own(GiftPopup::ShowGiftPopup(4, [self] {
         GameManager* g = GameManager::Instance();
         g->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
-        g->gameData.item1Count = Tools::AddCapped(g->gameData.item1Count, 10, GameData::maxItemCount);
-        g->gameData.item2Count = Tools::AddCapped(g->gameData.item2Count, 10, GameData::maxItemCount);
-        g->gameData.item3Count = Tools::AddCapped(g->gameData.item3Count, 10, GameData::maxItemCount);
-        if (MainGameUIManager* ui = g->mainGameUIManager.get()) ui->UpdateItemCount();
+        GrantToPlayer(Grants::kRevive);
         if (GameOverPopup* p = self.get()) p->Reborn();
     }));
     gm->SaveHighestLevelData();

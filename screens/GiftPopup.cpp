@@ -4,6 +4,7 @@
 #include "audio/AudioManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
+#include "game/Grants.h"
 #include "presentation/MainGameUIManager.h"
 #include "screens/PathTools.h"
 #include "support/Tools.h"
@@ -29,10 +30,7 @@ std::function<void()> GiftPopup::DiamondsAndItems() {
     return [] {
         GameManager* gm = GameManager::Instance();
         gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
-        gm->gameStatus->ReceiveDiamond(200);
-        gm->gameData.item1Count = Tools::AddCapped(gm->gameData.item1Count, 10, GameData::maxItemCount);
-        gm->gameData.item3Count = Tools::AddCapped(gm->gameData.item3Count, 10, GameData::maxItemCount);
-        if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->UpdateItemCount();
+        GrantToPlayer(Grants::kGift);
     };
 }
 

@@ -3,6 +3,7 @@
 #include "audio/AudioManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
+#include "game/Grants.h"
 #include "screens/AdPopup.h"
 #include "screens/GiftPopup.h"
 #include "screens/PathTools.h"
@@ -49,9 +50,7 @@ void MainMenuUIManager::InitUI() {
     if (GameManager::firstOpen) {
         GameManager::firstOpen = false;
         gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
-        data.item1Count = Tools::AddCapped(data.item1Count, 10, GameData::maxItemCount);
-        data.item2Count = Tools::AddCapped(data.item2Count, 10, GameData::maxItemCount);
-        data.item3Count = Tools::AddCapped(data.item3Count, 10, GameData::maxItemCount);
+        GrantToPlayer(Grants::kWelcome);
     } else {
         OpenGift();
         SetShown("notice", false);
@@ -89,10 +88,5 @@ void MainMenuUIManager::OpenGift() {
 }
 
 void MainMenuUIManager::PlayAD() {
-    AdPopup::ShowAdPopup("星星爆破x1,改变颜色x1,重新排列x1", [] {
-        GameData& data = GameManager::Instance()->gameData;
-        data.item1Count = Tools::AddCapped(data.item1Count, 1, GameData::maxItemCount);
-        data.item2Count = Tools::AddCapped(data.item2Count, 1, GameData::maxItemCount);
-        data.item3Count = Tools::AddCapped(data.item3Count, 1, GameData::maxItemCount);
-    });
+    AdPopup::ShowAdPopup("星星爆破x1,改变颜色x1,重新排列x1", [] { GrantToPlayer(Grants::kAdvert); });
 }
