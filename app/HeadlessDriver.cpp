@@ -87,19 +87,15 @@ std::string HeadlessDriver::ParseBoard(const std::string& picture, std::vector<C
             grid[9 - i][c] = colour;
         }
     }
-    bool seenEmptyColumn = false;
-    for (int c = 0; c < 10; ++c) {
-        const bool empty = grid[0][c] == 0;
-        for (int r = 1; r < 10; ++r)
-            if (grid[r][c] != 0 && grid[r - 1][c] == 0)
-                return "the block at row " + std::to_string(r) + " column " + std::to_string(c) + " floats";
-        if (!empty && seenEmptyColumn) return "column " + std::to_string(c) + " stands right of an empty column";
-        seenEmptyColumn = seenEmptyColumn || empty;
-    }
     out.clear();
     for (int r = 0; r < 10; ++r)
         for (int c = 0; c < 10; ++c)
             if (grid[r][c]) out.push_back({grid[r][c], r, c});
+    // The same rules as for a saved board: no block floats, no empty column left of a full one.
+    if (std::string fault = CubeManager::ValidateSavedBoard(out); !fault.empty()) {
+        out.clear();
+        return fault;
+    }
     return {};
 }
 

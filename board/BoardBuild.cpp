@@ -18,12 +18,14 @@ std::string CubeManager::ValidateSavedBoard(const std::vector<CubeData>& records
         if (r.color < 1 || r.color > 5) return at + " has no colour";
         if (!cells.insert({r.row, r.column}).second) return at + " shares its cell";
         // Records list each column bottom first; anything else leaves a gap or a wrong order.
-        if (r.row != height[r.column]) return at + " leaves a gap in column " + std::to_string(r.column);
+        if (r.row != height[r.column])
+            return "the block at row " + std::to_string(r.row) + " column " + std::to_string(r.column) + " floats";
         ++height[r.column];
     }
     if (records.size() > 100) return "more than 100 records";
     for (int c = 1; c < 10; ++c)
-        if (height[c] > 0 && height[c - 1] == 0) return "column " + std::to_string(c - 1) + " is empty";
+        if (height[c] > 0 && height[c - 1] == 0)
+            return "column " + std::to_string(c) + " stands right of an empty column";
     return {};
 }
 
