@@ -1,4 +1,5 @@
-// The one home of the stb implementations the baker uses; their own warnings stay here.
+// The one home of the stb implementations (PNG reading and writing, rectangle packing, TrueType),
+// for the renderer, the generators and the tests alike; their own warnings stay here.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -12,6 +13,9 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #endif
 
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 // Rect pack first: stb_truetype brings a stand-in of its own when it sees none.
