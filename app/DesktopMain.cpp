@@ -11,6 +11,7 @@
 #include <malloc.h>
 #endif
 
+#include "app/DataDir.h"
 #include "app/HeadlessDriver.h"
 #include <iostream>
 #include "platform/desktop/DesktopHost.h"
@@ -69,7 +70,8 @@ Art LoadArt(const std::string& gen) {
 }  // namespace
 
 int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
-    const std::string gen = CUBEFALL_GENERATED_DIR;
+    const std::string gen = FindDataDir();
+    if (gen.empty()) return Fail("the game's data is not beside the program (assets/ or ../share/cubefall/)");
     // The PNGs decode while the window and its GL context open and the scene is built: the
     // atlas alone takes about as long as both.
     auto loading = std::async(std::launch::async, LoadArt, gen);

@@ -1,5 +1,6 @@
 #include "app/GameScene.h"
 
+#include "app/DataDir.h"
 #include <random>
 #include <stdexcept>
 
@@ -60,7 +61,9 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     host_->scene = &s;
     host_->receiver = AdManager::kObjectName;
     s.random().Seed(options.seeded ? options.seed : std::random_device{}());
-    s.resources().SetRoot(options.assetsDir.empty() ? CUBEFALL_ASSETS_DIR : options.assetsDir);
+    const std::string data = options.assetsDir.empty() ? FindDataDir() : options.assetsDir;
+    if (data.empty()) throw std::runtime_error("the game's data is not beside the program (assets/ or ../share/cubefall/)");
+    s.resources().SetRoot(data);
 
     std::string catalog;
     if (!s.resources().ReadText("sprites.json", catalog))

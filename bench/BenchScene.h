@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/DataDir.h"
 #include "app/GameScene.h"
 #include "app/HeadlessDriver.h"
 #include "game/GameManager.h"
@@ -39,7 +40,7 @@ struct Tables {
     fw::BakedFont font;
     bool haveFont = false;
     Tables() {
-        const std::string gen = CUBEFALL_GENERATED_DIR;
+        const std::string gen = FindDataDir();
         std::string err;
         if (!atlas.Load(ReadFile(gen + "/atlas.json"), &err)) throw std::runtime_error("atlas " + gen + ": " + err);
         haveFont = font.Load(ReadFile(gen + "/font.json"), &err);
