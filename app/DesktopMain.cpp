@@ -22,7 +22,7 @@
 #include "platform/gles2/Image.h"
 #include "platform/gles2/Renderer.h"
 #include "platform/core/Widgets.h"
-#include "platform/headless/FileSettings.h"
+#include "platform/desktop/FileSettings.h"
 #include "platform/headless/RecordingAudio.h"
 
 namespace {

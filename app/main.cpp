@@ -14,7 +14,7 @@
 #include "app/GameScene.h"
 #include "app/HeadlessDriver.h"
 #include "game/GameData.h"
-#include "platform/headless/FileSettings.h"
+#include "platform/desktop/FileSettings.h"
 #include "platform/headless/RecordingAudio.h"
 
 // Below this a frame is too short for the driver's frame counts to mean anything.

@@ -5,7 +5,7 @@
 #include "../common/GameFixture.h"
 #include "audio/AudioManager.h"
 #include "game/SaveManager.h"
-#include "platform/headless/FileSettings.h"
+#include "platform/desktop/FileSettings.h"
 #include "presentation/MainGameUIManager.h"
 #include "screens/GameOverPopup.h"
 #include "screens/MainMenuUIManager.h"

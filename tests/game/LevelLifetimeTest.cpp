@@ -9,7 +9,7 @@
 #include "../common/GameFixture.h"
 #include "game/Level.h"
 #include "game/SaveManager.h"
-#include "platform/headless/FileSettings.h"
+#include "platform/desktop/FileSettings.h"
 #include "screens/UIManagerBase.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "platform/core/Random.h"
-#include "platform/headless/FileSettings.h"
+#include "platform/desktop/FileSettings.h"
 #include "platform/headless/RecordingAudio.h"
 #include "tests/platform/SceneFixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/headless/FileSettings.h"
+#include "platform/desktop/FileSettings.h"
 
 #include <cerrno>
 #include <cstdio>
