@@ -110,6 +110,7 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     }
     if (!opened) return Fail(err);
     GameScene& game = *gamePtr;
+    if (auto* host = dynamic_cast<fw::DesktopHost*>(game.host())) host->overlayLayer = game.uiRoot()->ref();
     fw::Scene& scene = game.scene();
 
     Art art = loading.get();

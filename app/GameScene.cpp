@@ -75,6 +75,7 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     s.mainCamera = camera;
 
     fw::SceneObject* uiRoot = s.CreateObject("UI Root");
+    uiRoot_ = uiRoot->ref();
     s.resources().LoadTemplate("Scene/Backdrop", s.sprites())->Instantiate(s, uiRoot);
     fw::SceneObject* board = s.CreateObject("Board", uiRoot);
     board->localPosition = Cube::kScreenOffset;

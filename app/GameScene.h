@@ -44,11 +44,14 @@ public:
     fw::AudioDevice* audio() const { return audio_.get(); }
     fw::Settings* settings() const { return settings_.get(); }
     fw::HostBridge* host() const { return host_.get(); }
+    // The layer every screen stands in ("UI Root"), where a host may show its own overlays.
+    fw::SceneObject* uiRoot() const { return uiRoot_.get(); }
     // Ends the run as the program's end does: every object is destroyed with its hooks.
     void Shutdown();
 
 private:
     std::unique_ptr<fw::Settings> settings_;
+    fw::Ref<fw::SceneObject> uiRoot_;
     std::unique_ptr<fw::AudioDevice> audio_;
     std::unique_ptr<fw::HostBridge> host_;
     std::unique_ptr<fw::Scene> scene_;

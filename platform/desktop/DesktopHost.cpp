@@ -55,9 +55,9 @@ void DesktopHost::Call(const std::string& method, bool arg) {
 
 void DesktopHost::ShowRewardVideo() {
     if (overlay_) return;  // one video at a time, as a phone shows them
-    SceneObject* uiRoot = scene ? scene->Find("UI Root") : nullptr;
-    if (!uiRoot) {
-        Log::Write("host: no \"UI Root\" to show the reward video on");
+    SceneObject* uiRoot = overlayLayer.get();
+    if (!scene || !uiRoot) {
+        Log::Write("host: no layer to show the reward video on");
         return;
     }
     Scene& s = *scene;

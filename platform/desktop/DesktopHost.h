@@ -34,6 +34,7 @@ public:
     // `quit` is what "Quit" does: it asks the window to close.
     explicit DesktopHost(std::function<void()> quit = {});
     std::function<void()> quit;
+    Ref<SceneObject> overlayLayer;  // where the reward video shows; the app hands it over
 
     // Makes the overlay's component known to the templates (the constructor does it too).
     static void RegisterComponents();
