@@ -2,7 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
-#include "platform/gles2/Renderer.h"
+#include "platform/core/Canvas.h"
 
 namespace fw {
 
@@ -68,12 +68,7 @@ void DesktopWindow::OnMouse(GLFWwindow* w, int button, int action, int) {
     glfwGetFramebufferSize(w, &fw, &fh);
     if (ww <= 0 || wh <= 0) return;
     // Window coordinates to framebuffer pixels (high-DPI), then into the letterboxed canvas.
-    const double px = cx * fw / ww, py = (wh - cy) * fh / wh;
-    int vx, vy, vw, vh;
-    Renderer::Viewport(fw, fh, vx, vy, vw, vh);
-    const float x = static_cast<float>((px - vx) / vw * Renderer::kCanvasWidth - Renderer::kCanvasWidth / 2);
-    const float y = static_cast<float>((py - vy) / vh * Renderer::kCanvasHeight - Renderer::kCanvasHeight / 2);
-    handler({x, y, 0});
+    handler(CanvasPoint(cx * fw / ww, (wh - cy) * fh / wh, fw, fh));
 }
 
 void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {

@@ -127,11 +127,11 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Viewport(int fbw, int fbh, int& x, int& y, int& w, int& h) {
-    const float scale = std::min(fbw / kCanvasWidth, fbh / kCanvasHeight);
-    w = std::max(1, static_cast<int>(kCanvasWidth * scale + 0.5f));
-    h = std::max(1, static_cast<int>(kCanvasHeight * scale + 0.5f));
-    x = (fbw - w) / 2;
-    y = (fbh - h) / 2;
+    const PixelRect r = Letterbox(fbw, fbh);
+    x = r.x;
+    y = r.y;
+    w = r.w;
+    h = r.h;
 }
 
 void Renderer::Draw(const DrawList& list, int fbw, int fbh) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "platform/core/Canvas.h"
 #include "platform/gles2/DrawList.h"
 #include "platform/gles2/Image.h"
 
@@ -11,7 +12,7 @@ namespace fw {
 
 class Renderer {
 public:
-    static constexpr float kCanvasWidth = 720, kCanvasHeight = 1280;
+    static constexpr float kCanvasWidth = fw::kCanvasWidth, kCanvasHeight = fw::kCanvasHeight;
 
     ~Renderer();
     // Needs a current GL context. The font image may be empty (no text drawn).
