@@ -117,6 +117,8 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     const fw::AtlasTable& atlas = art.atlas;
     const fw::BakedFont& font = art.font;
     fw::Renderer renderer;
+    // For measuring what the kept frame saves: every frame drawn whole, straight to the window.
+    if (std::getenv("CUBEFALL_WHOLE_FRAMES")) renderer.keepCopy = false;
     if (!renderer.Init(art.atlasImage, art.fontImage, &err)) return Fail(err);
     // The GL driver keeps its own copy of the textures.
     art.atlasImage = {};

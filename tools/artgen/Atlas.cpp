@@ -104,8 +104,13 @@ std::string AtlasJson(const Image& atlas, const std::vector<Sprite>& sprites) {
     j["width"] = atlas.w;
     j["height"] = atlas.h;
     nlohmann::ordered_json rects = nlohmann::ordered_json::object();
-    for (const Sprite& s : sprites)
+    for (const Sprite& s : sprites) {
         rects[s.name] = {{"x", s.x}, {"y", s.y}, {"w", s.image.w}, {"h", s.image.h}};
+        // The renderer draws fully opaque pictures without blending.
+        bool opaque = true;
+        for (size_t i = 3; i < s.image.rgba.size() && opaque; i += 4) opaque = s.image.rgba[i] == 255;
+        if (opaque) rects[s.name]["opaque"] = true;
+    }
     j["sprites"] = rects;
     return j.dump(1) + "\n";
 }
