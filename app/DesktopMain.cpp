@@ -11,6 +11,8 @@
 #include <malloc.h>
 #endif
 
+#include <GLES2/gl2.h>
+
 #include "app/HeadlessDriver.h"
 #include <iostream>
 #include "platform/desktop/DesktopHost.h"
@@ -202,9 +204,11 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
             dirty = false;
             if (firstFrame) {
                 firstFrame = false;
-                if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME"))
+                if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME")) {
                     std::fprintf(stderr, "first-frame %.6f\n",
                                  std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count());
+                    std::fprintf(stderr, "gl-renderer %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+                }
 #ifdef __GLIBC__
                 // Start-up's freed buffers (decoded images, clip files) go back to the system.
                 malloc_trim(0);

@@ -341,9 +341,11 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
     // The whole copy onto the screen: what the window showed before the swap is not kept.
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
-    glViewport(0, 0, fbw, fbh);
-    glClearColor(kClear[0], kClear[1], kClear[2], 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (vw != fbw || vh != fbh) {  // the letterbox bars
+        glViewport(0, 0, fbw, fbh);
+        glClearColor(kClear[0], kClear[1], kClear[2], 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glViewport(vx, vy, vw, vh);
     glUseProgram(copy_.id);
     glActiveTexture(GL_TEXTURE0);
