@@ -187,12 +187,19 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     // a slow tick keeps its timers (the hint, the next level) on time.
     constexpr double kActiveGap = 1.0 / 60 - 0.001, kAmbientGap = 1.0 / 15, kIdleTick = 0.1;
     double lastFrame = last - kActiveGap;
-    bool firstFrame = true;
+    bool firstFrame = true, prewarming = true;
+    constexpr double kPrewarmSlice = 0.004;
     while (!window.ShouldClose()) {
         const fw::Scene::Activity before = scene.CurrentActivity();
         const double gap = dirty || before == fw::Scene::Activity::Active ? kActiveGap
                            : before == fw::Scene::Activity::Ambient       ? kAmbientGap
                                                                           : kIdleTick;
+        if (prewarming && !firstFrame) {
+            // Pooled objects are made ahead of need in the pauses between frames, a few at a time.
+            const double until = window.Now() + std::min(kPrewarmSlice, std::max(0.0, lastFrame + gap - window.Now()));
+            do prewarming = game.Prewarm(1);
+            while (prewarming && window.Now() < until);
+        }
         window.WaitEvents(std::max(0.0, lastFrame + gap - window.Now()));
         const double now = window.Now();
         scene.Frame(std::min(now - last, 0.1));

@@ -42,6 +42,10 @@ public:
     fw::AudioDevice* audio() const { return audio_.get(); }
     fw::Settings* settings() const { return settings_.get(); }
     fw::HostBridge* host() const { return host_.get(); }
+    // Makes up to `instances` pooled objects ahead of need (a full board of blocks, the effects
+    // of a big clear); false once the pools hold all they are meant to. Backends call it in
+    // idle moments after the first frame, so no frame of play has to create them.
+    bool Prewarm(int instances);
     // Ends the run as the program's end does: every object is destroyed with its hooks.
     void Shutdown();
 

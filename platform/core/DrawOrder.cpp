@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/core/ParticleSystem.h"
-#include "platform/core/Widgets.h"
 
 namespace fw {
 
@@ -12,7 +10,7 @@ namespace {
 
 bool DrawsItself(const SceneObject* o) {
     for (auto& c : o->components())
-        if (dynamic_cast<const Widget*>(c.get()) || dynamic_cast<const ParticleSystem*>(c.get())) return true;
+        if (c->DrawnAs() != Component::Drawn::Nothing) return true;
     return false;
 }
 
@@ -34,6 +32,7 @@ void ChildrenInDrawOrder(const SceneObject* o, std::vector<const SceneObject*>& 
     keyed.clear();
     bool sorted = true;
     for (auto& k : kids) {
+        if (!k->ActiveSelf()) continue;
         const int d = DrawDepth(k.get());
         if (!keyed.empty() && keyed.back().first > d) sorted = false;
         keyed.emplace_back(d, k.get());

@@ -13,7 +13,7 @@ namespace fw {
 
 // The depth an object sorts by among its siblings.
 int DrawDepth(const SceneObject* o);
-// The object's children in draw order (inactive ones included; they draw nothing).
+// The object's active children in draw order (inactive ones draw nothing).
 void ChildrenInDrawOrder(const SceneObject* o, std::vector<const SceneObject*>& out);
 
 // Visits every active object below `root` (root included) in draw order.

@@ -190,9 +190,15 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
             for (auto& comp : o->components()) {
                 if (!comp->enabled()) continue;
                 bool fresh = false;
-                if (auto* s = dynamic_cast<const Sprite*>(comp.get())) {
+                // Widgets say what they are: a cast per component and frame costs more than the drawing.
+                const Component::Drawn type = comp->DrawnAs();
+                if (type == Component::Drawn::Nothing) continue;
+                if (type == Component::Drawn::Sprite) {
+                    auto* s = static_cast<const Sprite*>(comp.get());
                     if (s->width <= 0 || s->height <= 0) continue;
-                    const Button* button = o->GetComponent<Button>();
+                    const Button* button = nullptr;
+                    for (auto& other : o->components())
+                        if (!button) button = dynamic_cast<const Button*>(other.get());
                     const bool pressed = button && button->pressed;
                     key.assign("S").append(s->spriteName);  // each kind its own tag, as widgets' addresses are reused
                     if (pressed) key.push_back('\1');
@@ -204,7 +210,8 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
                     }
                     if (!l.uv) continue;
                     emit.Quad(BatchKind::Sprite, m, -s->width / 2, -s->height / 2, s->width / 2, s->height / 2, *l.uv, s->color, alpha);
-                } else if (auto* ps = dynamic_cast<const ParticleSystem*>(comp.get())) {
+                } else if (type == Component::Drawn::Particles) {
+                    auto* ps = static_cast<const ParticleSystem*>(comp.get());
                     // Particles live in canvas space, left behind where they were emitted.
                     key.assign("P").append(ps->sprite);
                     Layout& l = layoutOf(ps, key, fresh);
@@ -216,7 +223,8 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
                         const Affine at{1, 0, 0, 1, p.position.x, p.position.y};
                         emit.Quad(BatchKind::Sprite, at, -half, -half, half, half, *l.uv, ps->startColor, parentAlpha * (1 - t));
                     }
-                } else if (auto* sl = dynamic_cast<const SymbolLabel*>(comp.get())) {
+                } else if (type == Component::Drawn::SymbolLabel) {
+                    auto* sl = static_cast<const SymbolLabel*>(comp.get());
                     key.assign("Y").append(sl->text);
                     key.append(reinterpret_cast<const char*>(&sl->spacing), sizeof sl->spacing);
                     key.append(reinterpret_cast<const char*>(&sl->glyphHeight), sizeof sl->glyphHeight);
@@ -224,7 +232,8 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
                     Layout& l = layoutOf(sl, key, fresh);
                     if (fresh) LayOutSymbols(*sl, sprites, l);
                     for (const GlyphQuad& g : l.quads) emit.Quad(BatchKind::Sprite, m, g.x0, g.y0, g.x1, g.y1, g.uv, sl->color, alpha);
-                } else if (auto* lb = dynamic_cast<const Label*>(comp.get())) {
+                } else if (type == Component::Drawn::Label) {
+                    auto* lb = static_cast<const Label*>(comp.get());
                     if (!font_ || lb->text.empty() || font_->size <= 0) continue;
                     key.assign("L").append(lb->text);
                     key.append(reinterpret_cast<const char*>(&lb->fontSize), sizeof lb->fontSize);
