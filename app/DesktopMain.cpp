@@ -59,10 +59,7 @@ Art LoadArt(const std::string& gen) {
         art.error = "atlas table: " + gen + "/atlas.json " + art.error;
         return art;
     }
-    // The raw copy loads without decoding; the PNG stays the fallback.
-    if (!fw::LoadRawRgba(gen + "/atlas.rgba", art.atlasImage, nullptr) &&
-        !fw::LoadPng(gen + "/atlas.png", 4, art.atlasImage, &art.error))
-        return art;
+    if (!fw::LoadPng(gen + "/atlas.png", 4, art.atlasImage, &art.error)) return art;
     art.haveFont = ReadFile(gen + "/font.json", json) && art.font.Load(json, &art.fontError) &&
                    fw::LoadPng(gen + "/font.png", 1, art.fontImage, &art.fontError);
     return art;
