@@ -11,6 +11,8 @@
 #include <malloc.h>
 #endif
 
+#include <GLES2/gl2.h>
+
 #include "app/DataDir.h"
 #include "app/HeadlessDriver.h"
 #include <iostream>
@@ -58,10 +60,7 @@ Art LoadArt(const std::string& gen) {
         art.error = "atlas table: " + gen + "/atlas.json " + art.error;
         return art;
     }
-    // The raw copy loads without decoding; the PNG stays the fallback.
-    if (!fw::LoadRawRgba(gen + "/atlas.rgba", art.atlasImage, nullptr) &&
-        !fw::LoadPng(gen + "/atlas.png", 4, art.atlasImage, &art.error))
-        return art;
+    if (!fw::LoadPng(gen + "/atlas.png", 4, art.atlasImage, &art.error)) return art;
     art.haveFont = ReadFile(gen + "/font.json", json) && art.font.Load(json, &art.fontError) &&
                    fw::LoadPng(gen + "/font.png", 1, art.fontImage, &art.fontError);
     return art;
@@ -120,6 +119,8 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     const fw::AtlasTable& atlas = art.atlas;
     const fw::BakedFont& font = art.font;
     fw::Renderer renderer;
+    // For measuring what the kept frame saves: every frame drawn whole, straight to the window.
+    if (std::getenv("CUBEFALL_WHOLE_FRAMES")) renderer.keepCopy = false;
     if (!renderer.Init(art.atlasImage, art.fontImage, &err)) return Fail(err);
     // The GL driver keeps its own copy of the textures.
     art.atlasImage = {};
@@ -186,12 +187,19 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     // a slow tick keeps its timers (the hint, the next level) on time.
     constexpr double kActiveGap = 1.0 / 60 - 0.001, kAmbientGap = 1.0 / 15, kIdleTick = 0.1;
     double lastFrame = last - kActiveGap;
-    bool firstFrame = true;
+    bool firstFrame = true, prewarming = true;
+    constexpr double kPrewarmSlice = 0.004;
     while (!window.ShouldClose()) {
         const fw::Scene::Activity before = scene.CurrentActivity();
         const double gap = dirty || before == fw::Scene::Activity::Active ? kActiveGap
                            : before == fw::Scene::Activity::Ambient       ? kAmbientGap
                                                                           : kIdleTick;
+        if (prewarming && !firstFrame) {
+            // Pooled objects are made ahead of need in the pauses between frames, a few at a time.
+            const double until = window.Now() + std::min(kPrewarmSlice, std::max(0.0, lastFrame + gap - window.Now()));
+            do prewarming = game.Prewarm(1);
+            while (prewarming && window.Now() < until);
+        }
         window.WaitEvents(std::max(0.0, lastFrame + gap - window.Now()));
         const double now = window.Now();
         scene.Frame(std::min(now - last, 0.1));
@@ -203,9 +211,11 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
             dirty = false;
             if (firstFrame) {
                 firstFrame = false;
-                if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME"))
+                if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME")) {
                     std::fprintf(stderr, "first-frame %.6f\n",
                                  std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count());
+                    std::fprintf(stderr, "gl-renderer %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+                }
 #ifdef __GLIBC__
                 // Start-up's freed buffers (decoded images, clip files) go back to the system.
                 malloc_trim(0);

@@ -100,6 +100,14 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     for (const char* name : {"Effect_CubeLight", "Effect_Star", "Effect_Lightning", "Effect_AddScore", "Effect_Firework", "BonusPopUp", "WinPopup", "Effect_SwitchColor"})
         ui->AddTemplate(name, s.resources().LoadTemplate(std::string("Pools/") + name, s.sprites()));
 
+    // What a full board and a 30-block clear with its bolts, tip and score pops use at once.
+    cubes->SetPrewarm("Cube", 100);
+    for (int c = 1; c <= 5; ++c) ui->SetPrewarm("Effect_CubeExplosion" + std::to_string(c), 30);
+    for (auto [name, count] : {std::pair{"Effect_CubeLight", 40}, {"Effect_Star", 40}, {"Effect_AddScore", 30},
+                               {"Effect_Lightning", 10}, {"BonusPopUp", 2}, {"Effect_Firework", 1}, {"WinPopup", 1},
+                               {"Effect_SwitchColor", 1}})
+        ui->SetPrewarm(name, static_cast<size_t>(count));
+
     fw::SceneObject* controller = s.CreateObject("GameManager");
     game_ = controller->AddComponent<GameManager>();
     game_->clearData = options.clearData;
@@ -113,6 +121,20 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     s.CreateObject(AdManager::kObjectName)->AddComponent<AdManager>();
     s.Boot();
     if (options.channel != 0) host_->Report("GetChannel", std::to_string(options.channel));
+}
+
+bool GameScene::Prewarm(int instances) {
+    if (!scene_) return false;
+    bool more = true;
+    for (int i = 0; i < instances && more; ++i) {
+        more = false;
+        for (const char* pool : {"CubeSpawnPool", "UISpawnPool"})
+            if (fw::Pool* p = scene_->GetPool(pool); p && p->PrewarmOne()) {
+                more = true;
+                break;
+            }
+    }
+    return more;
 }
 
 void GameScene::Shutdown() {

@@ -46,6 +46,10 @@ public:
     fw::HostBridge* host() const { return host_.get(); }
     // The layer every screen stands in ("UI Root"), where a host may show its own overlays.
     fw::SceneObject* uiRoot() const { return uiRoot_.get(); }
+    // Makes up to `instances` pooled objects ahead of need (a full board of blocks, the effects
+    // of a big clear); false once the pools hold all they are meant to. Backends call it in
+    // idle moments after the first frame, so no frame of play has to create them.
+    bool Prewarm(int instances);
     // Ends the run as the program's end does: every object is destroyed with its hooks.
     void Shutdown();
 

@@ -89,12 +89,14 @@ public:
 
     static bool Moving() { return GameManager::cubeIsMoving; }
 
-private:
     void Command(const std::string& line) {
         auto answer = driver_->Handle(line);
         if (!answer.value("ok", false)) throw std::runtime_error(line + ": " + answer.dump());
     }
 
+    GameScene& game() { return *game_; }
+
+private:
     std::unique_ptr<GameScene> game_;
     std::unique_ptr<HeadlessDriver> driver_;
     fw::RecordingAudio* audio_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "bench/BenchScene.h"
 
@@ -95,5 +96,76 @@ BENCHMARK(BM_FrameLightningClear)->UseManualTime()->Unit(benchmark::kMillisecond
 
 void BM_DrawListLightningClear(benchmark::State& state) { ClearBench(state, Part::DrawList); }
 BENCHMARK(BM_DrawListLightningClear)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The first big clear of a run: a new game each iteration (made untimed), the board put on,
+// the group tapped, every frame timed until the board is still. `prewarm` fills the pools first,
+// as the desktop game does in its first idle moments. The counters give the longest frame.
+void FirstClearBench(benchmark::State& state, const char* board, bool prewarm) {
+    double longest = 0, total = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<bench::Game>();
+        if (prewarm)
+            while (game->game().Prewarm(64)) {
+            }
+        game->Command(std::string("board ") + board);
+        game->TapGroup();
+        state.ResumeTiming();
+        int f = 0;
+        do {
+            const auto t0 = Clock::now();
+            game->scene().Frame(bench::kStep);
+            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            longest = std::max(longest, s);
+            total += s;
+            ++f;
+        } while (bench::Game::Moving() && f < 600);
+        frames += f;
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest_frame_ms"] = longest * 1e3;
+    state.counters["us_per_frame"] = frames > 0 ? total / frames * 1e6 : 0;
+}
+
+const char* kAllRed = "RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR";
+
+void BM_FirstLightningClearCold(benchmark::State& state) { FirstClearBench(state, bench::kFullBoard, false); }
+void BM_FirstLightningClearPrewarmed(benchmark::State& state) { FirstClearBench(state, bench::kFullBoard, true); }
+void BM_First100BlockClearCold(benchmark::State& state) { FirstClearBench(state, kAllRed, false); }
+void BM_First100BlockClearPrewarmed(benchmark::State& state) { FirstClearBench(state, kAllRed, true); }
+BENCHMARK(BM_FirstLightningClearCold)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLightningClearPrewarmed)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_First100BlockClearCold)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_First100BlockClearPrewarmed)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Filling the pools as the desktop game does after its first frame: the whole job, and its
+// longest single instance.
+void BM_PrewarmPools(benchmark::State& state) {
+    double longest = 0, made = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<bench::Game>();
+        state.ResumeTiming();
+        for (;;) {
+            const auto t0 = Clock::now();
+            const bool more = game->game().Prewarm(1);
+            longest = std::max(longest, std::chrono::duration<double>(Clock::now() - t0).count());
+            if (!more) break;
+            ++made;
+        }
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["instances"] = made / static_cast<double>(state.iterations());
+    state.counters["longest_instance_ms"] = longest * 1e3;
+}
+BENCHMARK(BM_PrewarmPools)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

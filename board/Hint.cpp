@@ -29,11 +29,12 @@ void CubeManager::CubeGroupStatistics() {
     cubeGroupDic.clear();
     cubeGroupList.clear();
     for (Cube* b : AllCubeList) {
-        SearchGroup(b);
+        // A block of a recorded group would only find that group again.
         const bool known = std::any_of(cubeGroupList.begin(), cubeGroupList.end(), [b](const CubeListPtr& g) {
             return std::find(g->begin(), g->end(), b) != g->end();
         });
         if (known) continue;
+        SearchGroup(b);
         cubeGroupList.push_back(result);
         const int size = static_cast<int>(result->size());
         auto entry = std::find_if(cubeGroupDic.begin(), cubeGroupDic.end(), [size](auto& e) { return e.first == size; });

@@ -3,6 +3,10 @@
 
 CUBEFALL_BUILD_PACKAGES=(cmake make g++ pkg-config nlohmann-json3-dev libstb-dev libcereal-dev
   libglfw3-dev libgles-dev libopenal-dev fonts-wqy-microhei)
+# The music is encoded to Ogg Vorbis at build time, the atlas compressed with zlib.
+CUBEFALL_BUILD_PACKAGES+=(libvorbis-dev zlib1g-dev)
+# bench/measure.sh clicks through the game like a player.
+CUBEFALL_BENCH_PACKAGES=(xdotool)
 CUBEFALL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0)
 
 cubefall_as_root() {

@@ -11,7 +11,7 @@ namespace fw {
 inline constexpr float kCanvasWidth = 720, kCanvasHeight = 1280;
 
 struct PixelRect {
-    int x = 0, y = 0, w = 1, h = 1;  // y from the bottom, as GL counts it
+    int x = 0, y = 0, w = 0, h = 0;  // y from the bottom, as GL counts it
 };
 
 // The largest canvas-shaped rectangle centred in a framebuffer of fbw x fbh pixels.

@@ -1,19 +1,53 @@
 #include "platform/core/DrawOrder.h"
 
 #include <algorithm>
-#include <vector>
+#include <climits>
+
 
 namespace fw {
+
+namespace {
+
+bool DrawsItself(const SceneObject* o) {
+    for (auto& c : o->components())
+        if (c->DrawnAs() != Component::Drawn::Nothing) return true;
+    return false;
+}
+
+}  // namespace
+
+int DrawDepth(const SceneObject* o) {
+    if (o->depth != 0 || DrawsItself(o)) return o->depth;
+    int least = INT_MAX;
+    for (auto& k : o->children())
+        if (k->ActiveSelf()) least = std::min(least, DrawDepth(k.get()));
+    return least == INT_MAX ? 0 : least;
+}
+
+void ChildrenInDrawOrder(const SceneObject* o, std::vector<const SceneObject*>& out) {
+    out.clear();
+    const auto& kids = o->children();
+    out.reserve(kids.size());
+    thread_local std::vector<std::pair<int, const SceneObject*>> keyed;
+    keyed.clear();
+    bool sorted = true;
+    for (auto& k : kids) {
+        if (!k->ActiveSelf()) continue;
+        const int d = DrawDepth(k.get());
+        if (!keyed.empty() && keyed.back().first > d) sorted = false;
+        keyed.emplace_back(d, k.get());
+    }
+    if (!sorted)
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [d, k] : keyed) out.push_back(k);
+}
 
 void VisitInDrawOrder(const SceneObject* root, const std::function<void(const SceneObject*)>& fn) {
     if (!root->ActiveSelf()) return;
     fn(root);
-    const auto& kids = root->children();
-    if (kids.empty()) return;
+    if (root->children().empty()) return;
     std::vector<const SceneObject*> order;
-    order.reserve(kids.size());
-    for (auto& k : kids) order.push_back(k.get());
-    std::stable_sort(order.begin(), order.end(), [](const SceneObject* a, const SceneObject* b) { return a->depth < b->depth; });
+    ChildrenInDrawOrder(root, order);
     for (const SceneObject* k : order) VisitInDrawOrder(k, fn);
 }
 

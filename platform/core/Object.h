@@ -123,6 +123,9 @@ public:
     virtual bool Animating() const { return false; }
     // True when its animation never ends by itself (a looping tween), so it may be drawn calmly.
     virtual bool Ambient() const { return false; }
+    // What a renderer draws of it: widgets and particles say which they are, without a cast.
+    enum class Drawn { Nothing, Sprite, Label, SymbolLabel, Particles };
+    virtual Drawn DrawnAs() const { return Drawn::Nothing; }
 
 protected:
     Component() = default;

@@ -23,6 +23,7 @@ public:
     float startSize = 24, endSize = 4;
     float speed = 30;      // random drift, canvas units a second
     const std::vector<Particle>& particles() const { return particles_; }
+    Drawn DrawnAs() const override { return Drawn::Particles; }
     bool Animating() const override { return !particles_.empty() || IsActiveAndEnabled(); }
     void Configure(const nlohmann::json& fields, TemplateContext& ctx) override;
 

@@ -11,64 +11,121 @@ namespace fw {
 Pool::Pool(Scene& scene, std::string name, SceneObject* layer) : scene_(scene), name_(std::move(name)), layer_(layer) {}
 
 void Pool::AddTemplate(const std::string& templateName, std::shared_ptr<const Template> t) {
-    templates_[templateName] = std::move(t);
+    kinds_[templateName].t = std::move(t);
+}
+
+Pool::Instance* Pool::Find(const SceneObject* obj) const {
+    auto it = byObject_.find(obj);
+    if (it == byObject_.end()) return nullptr;
+    auto live = it->second->obj.lock();
+    if (!live || live.get() != obj || live->IsDestroyed()) return nullptr;
+    return it->second.get();
+}
+
+// Drops the instances that were destroyed; returns how many are left.
+size_t Pool::Live(Kind& k) {
+    auto dead = [this](const std::shared_ptr<Instance>& i) {
+        auto o = i->obj.lock();
+        if (o && !o->IsDestroyed()) return false;
+        for (auto it = byObject_.begin(); it != byObject_.end(); ++it)
+            if (it->second == i) {
+                byObject_.erase(it);
+                break;
+            }
+        return true;
+    };
+    k.instances.erase(std::remove_if(k.instances.begin(), k.instances.end(), dead), k.instances.end());
+    return k.instances.size();
+}
+
+SceneObject* Pool::Make(const std::string& templateName, Kind& k, bool active) {
+    SceneObject* obj = k.t->Instantiate(scene_, layer_, active);
+    auto inst = std::make_shared<Instance>(Instance{obj->ref().weak(), active});
+    k.instances.push_back(inst);
+    byObject_[obj] = inst;
+    return obj;
 }
 
 SceneObject* Pool::Spawn(const std::string& templateName) {
-    auto it = templates_.find(templateName);
-    if (it == templates_.end()) {
+    auto it = kinds_.find(templateName);
+    if (it == kinds_.end()) {
         Log::Write("pool " + name_ + ": no template " + templateName);
         return nullptr;
     }
-    instances_.erase(std::remove_if(instances_.begin(), instances_.end(), [](const Instance& i) { return i.obj.expired(); }),
-                     instances_.end());
-    const nlohmann::json& tj = it->second->json();
+    Kind& k = it->second;
+    const nlohmann::json& tj = k.t->json();
     auto vec = [&](const char* key, Vec3 fallback) {
         if (!tj.contains(key)) return fallback;
         const auto& a = tj[key];
         return Vec3{a[0].get<float>(), a[1].get<float>(), a.size() > 2 ? a[2].get<float>() : 0.f};
     };
-    for (auto& inst : instances_) {
-        if (inst.spawned || inst.templateName != templateName) continue;
-        auto obj = inst.obj.lock();
-        if (!obj || obj->IsDestroyed()) continue;
-        inst.spawned = true;
+    bool sawDead = false;
+    for (auto& inst : k.instances) {
+        if (inst->spawned) continue;
+        auto obj = inst->obj.lock();
+        if (!obj || obj->IsDestroyed()) {
+            sawDead = true;
+            continue;
+        }
+        inst->spawned = true;
         obj->SetParent(layer_);
         obj->localPosition = vec("pos", {});
         obj->localRotation = vec("rot", {});
         obj->SetActive(true);
+        if (sawDead) Live(k);
         return obj.get();
     }
-    SceneObject* obj = it->second->Instantiate(scene_, layer_);
-    instances_.push_back({obj->ref().weak(), templateName, true});
+    if (sawDead) Live(k);
+    SceneObject* obj = Make(templateName, k, true);
     obj->SetActive(true);
     return obj;
 }
 
 void Pool::Despawn(SceneObject* obj) {
-    for (auto& inst : instances_) {
-        if (!inst.spawned) continue;
-        if (inst.obj.lock().get() != obj) continue;
-        inst.spawned = false;
-        obj->SetActive(false);
-        return;
-    }
+    Instance* inst = Find(obj);
+    if (!inst || !inst->spawned) return;
+    inst->spawned = false;
+    obj->SetActive(false);
 }
 
 bool Pool::IsSpawned(const SceneObject* obj) const {
-    for (auto& inst : instances_)
-        if (inst.spawned && inst.obj.lock().get() == obj) return true;
+    const Instance* inst = Find(obj);
+    return inst && inst->spawned;
+}
+
+size_t Pool::InstanceCount() const {
+    size_t n = 0;
+    for (auto& [name, k] : kinds_)
+        for (auto& i : k.instances)
+            if (auto o = i->obj.lock(); o && !o->IsDestroyed()) ++n;
+    return n;
+}
+
+void Pool::SetPrewarm(const std::string& templateName, size_t count) {
+    auto it = kinds_.find(templateName);
+    if (it == kinds_.end()) {
+        Log::Write("pool " + name_ + ": no template " + templateName);
+        return;
+    }
+    it->second.prewarm = count;
+}
+
+bool Pool::PrewarmOne() {
+    for (auto& [name, k] : kinds_) {
+        if (k.instances.size() >= k.prewarm && Live(k) >= k.prewarm) continue;
+        Make(name, k, false);
+        return true;
+    }
     return false;
 }
 
 void Pool::DespawnAll() {
-    for (auto& inst : instances_) {
-        if (!inst.spawned) continue;
-        inst.spawned = false;
-        if (auto obj = inst.obj.lock()) obj->SetActive(false);
-    }
+    for (auto& [name, k] : kinds_)
+        for (auto& inst : k.instances) {
+            if (!inst->spawned) continue;
+            inst->spawned = false;
+            if (auto obj = inst->obj.lock()) obj->SetActive(false);
+        }
 }
-
-size_t Pool::InstanceCount() const { return instances_.size(); }
 
 }  // namespace fw

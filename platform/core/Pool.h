@@ -1,8 +1,10 @@
-// Named object pools: spawn by template name, despawn, "was this spawned by me".
+// Named object pools: spawn by template name, despawn, "was this spawned by me", and
+// instances made ahead of need (prewarmed), a few at a time, so a big clear finds them ready.
 #pragma once
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -18,9 +20,9 @@ public:
     SceneObject* layer() const { return layer_; }
 
     void AddTemplate(const std::string& templateName, std::shared_ptr<const Template> t);
-    bool HasTemplate(const std::string& templateName) const { return templates_.count(templateName) != 0; }
-    // Reuses a despawned instance or makes one; puts it at the template's position under the
-    // layer and activates it (enable hooks run). Unknown names log and return null.
+    bool HasTemplate(const std::string& templateName) const { return kinds_.count(templateName) != 0; }
+    // Reuses a despawned instance (the oldest) or makes one; puts it at the template's position
+    // under the layer and activates it (enable hooks run). Unknown names log and return null.
     SceneObject* Spawn(const std::string& templateName);
     // Deactivates the instance and keeps it for reuse; others are left alone.
     void Despawn(SceneObject* obj);
@@ -29,17 +31,32 @@ public:
     void DespawnAll();
     size_t InstanceCount() const;
 
+    // Asks for `count` instances of the template to exist ahead of need.
+    void SetPrewarm(const std::string& templateName, size_t count);
+    // Makes one instance that is still wanted, inactive (it wakes, but no enable hook runs);
+    // false when every wish is met.
+    bool PrewarmOne();
+
 private:
     struct Instance {
         std::weak_ptr<SceneObject> obj;
-        std::string templateName;
         bool spawned;
     };
+    struct Kind {
+        std::shared_ptr<const Template> t;
+        std::vector<std::shared_ptr<Instance>> instances;  // in creation order
+        size_t prewarm = 0;
+    };
+    // The live instance of `obj`, or null (also for an object that reuses a dead one's address).
+    Instance* Find(const SceneObject* obj) const;
+    size_t Live(Kind& k);
+    SceneObject* Make(const std::string& templateName, Kind& k, bool active);
+
     Scene& scene_;
     std::string name_;
     SceneObject* layer_;
-    std::map<std::string, std::shared_ptr<const Template>> templates_;
-    std::vector<Instance> instances_;
+    std::map<std::string, Kind> kinds_;
+    mutable std::unordered_map<const SceneObject*, std::shared_ptr<Instance>> byObject_;
 };
 
 }  // namespace fw

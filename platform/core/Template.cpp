@@ -364,7 +364,7 @@ struct TemplateBuild {
 }
 
     static std::shared_ptr<SceneObject> Run(const Template& t, Scene* scene, SceneObject* parent,
-                                            const SpriteCatalog& sprites) {
+                                            const SpriteCatalog& sprites, bool active = true) {
         std::vector<Pending> pending;
         // Built off and outside the scene until every component has read its fields: an enabled
         // flag set while configuring announces nothing early, and a template that fails leaves
@@ -427,7 +427,7 @@ struct TemplateBuild {
             }
         }
         if (parent) root->SetParent(parent);
-        root->activeSelf_ = rootActive;
+        root->activeSelf_ = rootActive && active;
         if (scene) {
             for (auto& p : pending) {
                 scene->Register(p.component.get());
@@ -459,8 +459,8 @@ std::shared_ptr<Template> Template::FromJson(nlohmann::json j, const std::string
     return t;
 }
 
-SceneObject* Template::Instantiate(Scene& scene, SceneObject* parent) const {
-    auto root = TemplateBuild::Run(*this, &scene, parent ? parent : scene.root(), scene.sprites());
+SceneObject* Template::Instantiate(Scene& scene, SceneObject* parent, bool active) const {
+    auto root = TemplateBuild::Run(*this, &scene, parent ? parent : scene.root(), scene.sprites(), active);
     return root.get();
 }
 

@@ -106,8 +106,9 @@ public:
     const std::string& name() const { return json_["name"].get_ref<const std::string&>(); }
     const nlohmann::json& json() const { return json_; }
     // Builds the tree under `parent` (inactive parents keep it inactive): components are made,
-    // configured, then woken (Awake), then enabled where active.
-    SceneObject* Instantiate(Scene& scene, SceneObject* parent) const;
+    // configured, then woken (Awake), then enabled where active. `active` false leaves the
+    // root inactive, whatever the template says (a pool's instance made ahead of need).
+    SceneObject* Instantiate(Scene& scene, SceneObject* parent, bool active = true) const;
 
 private:
     std::string file_;

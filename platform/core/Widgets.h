@@ -21,6 +21,7 @@ public:
     std::string spriteName;
     // Resizes to the picture's natural size in the atlas.
     void MakePixelPerfect();
+    Drawn DrawnAs() const override { return Drawn::Sprite; }
     void Configure(const nlohmann::json& fields, TemplateContext& ctx) override;
 };
 
@@ -30,6 +31,7 @@ public:
     float fontSize = 32;
     Align align = Align::Center;
     Color outline{0, 0, 0, 0};  // alpha 0: no outline
+    Drawn DrawnAs() const override { return Drawn::Label; }
     void Configure(const nlohmann::json& fields, TemplateContext& ctx) override;
 };
 
@@ -41,6 +43,7 @@ public:
     float glyphHeight = 0;  // 0: each glyph at its natural size
     Align align = Align::Center;
     std::vector<std::string> Glyphs() const;
+    Drawn DrawnAs() const override { return Drawn::SymbolLabel; }
     // The drawn width in canvas units before the object's scale, as the renderer lays it out.
     float Width() const;
     void Configure(const nlohmann::json& fields, TemplateContext& ctx) override;

@@ -73,7 +73,9 @@ void DesktopWindow::OnMouse(GLFWwindow* w, int button, int action, int) {
 
 void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
     auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
-    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS && self->onBack) self->onBack();
+    // Escape and Backspace both stand for the phone's back key.
+    const bool back = key == GLFW_KEY_ESCAPE || key == GLFW_KEY_BACKSPACE;
+    if (back && action == GLFW_PRESS && self->onBack) self->onBack();
 }
 
 void DesktopWindow::OnResize(GLFWwindow* w, int, int) {

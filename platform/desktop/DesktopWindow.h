@@ -1,5 +1,5 @@
 // The desktop window: GLFW with an OpenGL ES 2 context, mouse clicks as taps in canvas
-// units, Escape as the back key, and a loop that sleeps while nothing moves.
+// units, Escape and Backspace as the back key, and a loop that sleeps while nothing moves.
 #pragma once
 #include <functional>
 #include <string>

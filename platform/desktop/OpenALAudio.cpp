@@ -3,9 +3,13 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
 
 #include "platform/core/Log.h"
 
@@ -43,6 +47,20 @@ bool OpenALAudio::ParseWav(const std::string& b, int& channels, int& rate, std::
     return false;
 }
 
+bool OpenALAudio::DecodeOgg(const std::string& b, int& channels, int& rate, std::string& samples) {
+    if (b.size() < 4 || b.compare(0, 4, "OggS") != 0 || b.size() > 0x7fffffff) return false;
+    short* pcm = nullptr;
+    const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(b.data()), static_cast<int>(b.size()),
+                                                &channels, &rate, &pcm);
+    if (frames <= 0 || !pcm || (channels != 1 && channels != 2) || rate <= 0) {
+        std::free(pcm);
+        return false;
+    }
+    samples.assign(reinterpret_cast<const char*>(pcm), static_cast<size_t>(frames) * channels * sizeof(short));
+    std::free(pcm);
+    return true;
+}
+
 OpenALAudio::OpenALAudio(std::string root) : root_(std::move(root)) {
     ALCdevice* dev = alcOpenDevice(nullptr);
     if (!dev) {
@@ -74,14 +92,19 @@ OpenALAudio::~OpenALAudio() {
 
 std::shared_ptr<AudioClip> OpenALAudio::Load(const std::string& path) {
     if (path.empty()) return nullptr;
-    std::ifstream in(root_ + "/" + path + ".wav", std::ios::binary);
+    bool ogg = true;
+    std::ifstream in(root_ + "/" + path + ".ogg", std::ios::binary);
+    if (!in) {
+        ogg = false;
+        in.open(root_ + "/" + path + ".wav", std::ios::binary);
+    }
     if (!in) return nullptr;
     std::ostringstream ss;
     ss << in.rdbuf();
     int channels = 0, rate = 0;
     std::string samples;
-    if (!ParseWav(ss.str(), channels, rate, samples)) {
-        Log::Write("audio: " + path + " is not a 16-bit PCM WAV");
+    if (ogg ? !DecodeOgg(ss.str(), channels, rate, samples) : !ParseWav(ss.str(), channels, rate, samples)) {
+        Log::Write("audio: " + path + (ogg ? " is not an Ogg Vorbis stream" : " is not a 16-bit PCM WAV"));
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>();

@@ -1,5 +1,6 @@
-// Desktop sound through OpenAL: clips are WAV files under a folder ("Audios/bgm" ->
-// ROOT/Audios/bgm.wav). Without an audio device (as under Xvfb) it plays nothing and
+// Desktop sound through OpenAL: clips are Ogg Vorbis or WAV files under a folder ("Audios/bgm"
+// -> ROOT/Audios/bgm.ogg, else ROOT/Audios/bgm.wav), decoded whole when loaded. Without an
+// audio device (as under Xvfb) it plays nothing and
 // everything else goes on: clips still load, so their lengths and the game's timing stay.
 #pragma once
 #include <map>
@@ -23,6 +24,9 @@ public:
 
     // 16-bit PCM, mono or stereo; false when the bytes are no such WAV.
     static bool ParseWav(const std::string& bytes, int& channels, int& rate, std::string& samples);
+    // Ogg Vorbis to 16-bit PCM (mono or stereo), exactly as long as the stream says; false when
+    // the bytes are no such stream.
+    static bool DecodeOgg(const std::string& bytes, int& channels, int& rate, std::string& samples);
 
 private:
     struct Voice {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/DrawOrder.h"
 #include "platform/core/ParticleSystem.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SpriteCatalog.h"
@@ -23,7 +25,7 @@ bool AtlasTable::Load(const std::string& text, std::string* error) {
         for (auto& [name, r] : j.at("sprites").items()) {
             const float x = r.at("x").get<float>(), y = r.at("y").get<float>();
             const float w = r.at("w").get<float>(), h = r.at("h").get<float>();
-            rects_[name] = {x / width, y / height, (x + w) / width, (y + h) / height};
+            rects_[name] = {x / width, y / height, (x + w) / width, (y + h) / height, r.value("opaque", false)};
         }
         return true;
     } catch (const std::exception& e) {
@@ -66,6 +68,8 @@ struct Emitter {
     void Quad(BatchKind kind, const Affine& m, float x0, float y0, float x1, float y1, const AtlasRect& uv, const Color& c,
               float alpha, const Color& outline = {0, 0, 0, 0}) {
         const uint32_t base = static_cast<uint32_t>(out.vertices.size());
+        // A fully opaque picture at full alpha looks the same unblended, and costs less to fill.
+        if (kind == BatchKind::Sprite && uv.opaque && Byte(c.a * alpha) == 255) kind = BatchKind::Opaque;
         const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y1, y1, y0, y0};  // top-left, top-right, bottom-right, bottom-left
         const float us[4] = {uv.u0, uv.u1, uv.u1, uv.u0}, vs[4] = {uv.v0, uv.v0, uv.v1, uv.v1};
         for (int i = 0; i < 4; ++i) {
@@ -83,8 +87,7 @@ struct Emitter {
             v.oa = Byte(outline.a * alpha);
             out.vertices.push_back(v);
         }
-        const uint32_t first = static_cast<uint32_t>(out.indices.size());
-        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) out.indices.push_back(base + i);
+        const uint32_t first = base / 4 * 6;
         if (!out.batches.empty() && out.batches.back().kind == kind) out.batches.back().count += 6;
         else out.batches.push_back({kind, first, 6});
     }
@@ -101,108 +104,214 @@ float AlignStart(Align align, float width) {
 
 }  // namespace
 
+void CanvasRect::Add(const CanvasRect& o) {
+    if (o.Empty()) return;
+    if (Empty()) {
+        *this = o;
+        return;
+    }
+    x0 = std::min(x0, o.x0);
+    y0 = std::min(y0, o.y0);
+    x1 = std::max(x1, o.x1);
+    y1 = std::max(y1, o.y1);
+}
+
+namespace {
+
+CanvasRect QuadBounds(const Vertex* v) {
+    CanvasRect r{v[0].x, v[0].y, v[0].x, v[0].y};
+    for (int i = 1; i < 4; ++i) {
+        r.x0 = std::min(r.x0, v[i].x);
+        r.y0 = std::min(r.y0, v[i].y);
+        r.x1 = std::max(r.x1, v[i].x);
+        r.y1 = std::max(r.y1, v[i].y);
+    }
+    return r;
+}
+
+bool SameQuad(const Vertex* a, const Vertex* b) { return std::memcmp(a, b, 4 * sizeof(Vertex)) == 0; }
+
+}  // namespace
+
+Damage Compare(const DrawList& before, const DrawList& after) {
+    Damage d;
+    if (before.camera.x != after.camera.x || before.camera.y != after.camera.y) {
+        d.everything = true;
+        return d;
+    }
+    const size_t nb = before.quads(), na = after.quads();
+    const Vertex* b = before.vertices.data();
+    const Vertex* a = after.vertices.data();
+    if (nb == na) {
+        // The same quads, some of them changed: a pulse, a fade, a moving block.
+        for (size_t q = 0; q < na; ++q)
+            if (!SameQuad(b + 4 * q, a + 4 * q)) {
+                d.area.Add(QuadBounds(b + 4 * q));
+                d.area.Add(QuadBounds(a + 4 * q));
+            }
+        return d;
+    }
+    // Quads came or went: everything between the common start and the common end.
+    size_t head = 0;
+    while (head < nb && head < na && SameQuad(b + 4 * head, a + 4 * head)) ++head;
+    size_t tail = 0;
+    while (tail < nb - head && tail < na - head && SameQuad(b + 4 * (nb - 1 - tail), a + 4 * (na - 1 - tail))) ++tail;
+    for (size_t q = head; q < nb - tail; ++q) d.area.Add(QuadBounds(b + 4 * q));
+    for (size_t q = head; q < na - tail; ++q) d.area.Add(QuadBounds(a + 4 * q));
+    return d;
+}
+
 void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
     out.Clear();
     out.camera = scene.mainCamera ? scene.mainCamera->localPosition : Vec3{};
     Emitter emit{out};
     const SpriteCatalog& sprites = const_cast<Scene&>(scene).sprites();
+    const uint32_t build = ++build_;
+    // The layout kept for this widget if it was made from `key`, else a fresh one to fill.
+    auto layoutOf = [&](const Component* c, std::string_view key, bool& fresh) -> Layout& {
+        Layout& l = layouts_[c];
+        fresh = l.used == 0 || l.key != key;
+        if (fresh) {
+            l.key.assign(key);
+            l.uv = nullptr;
+            l.quads.clear();
+        }
+        l.used = build;
+        return l;
+    };
+    std::string key;
+    std::vector<std::vector<const SceneObject*>> orders;  // one per tree level, reused
 
-    auto visit = [&](auto&& self, const SceneObject* o, const Affine& parent, float parentAlpha) -> void {
+    auto visit = [&](auto&& self, const SceneObject* o, const Affine& parent, float parentAlpha, size_t level) -> void {
         if (!o->ActiveSelf()) return;
         const Affine m = parent * Affine::Local(*o);
         const float alpha = parentAlpha * o->alpha;
         if (alpha > 0.002f) {
             for (auto& comp : o->components()) {
                 if (!comp->enabled()) continue;
-                if (auto* s = dynamic_cast<const Sprite*>(comp.get())) {
-                    const AtlasRect* uv = nullptr;
-                    // A pressed button shows its "_down" picture where the atlas has one.
-                    if (const Button* b = o->GetComponent<Button>(); b && b->pressed) uv = atlas_.Find(s->spriteName + "_down");
-                    if (!uv) uv = atlas_.Find(s->spriteName);
-                    if (!uv || s->width <= 0 || s->height <= 0) continue;
-                    emit.Quad(BatchKind::Sprite, m, -s->width / 2, -s->height / 2, s->width / 2, s->height / 2, *uv, s->color, alpha);
-                } else if (auto* ps = dynamic_cast<const ParticleSystem*>(comp.get())) {
+                bool fresh = false;
+                // Widgets say what they are: a cast per component and frame costs more than the drawing.
+                const Component::Drawn type = comp->DrawnAs();
+                if (type == Component::Drawn::Nothing) continue;
+                if (type == Component::Drawn::Sprite) {
+                    auto* s = static_cast<const Sprite*>(comp.get());
+                    if (s->width <= 0 || s->height <= 0) continue;
+                    const Button* button = nullptr;
+                    for (auto& other : o->components())
+                        if (!button) button = dynamic_cast<const Button*>(other.get());
+                    const bool pressed = button && button->pressed;
+                    key.assign("S").append(s->spriteName);  // each kind its own tag, as widgets' addresses are reused
+                    if (pressed) key.push_back('\1');
+                    Layout& l = layoutOf(s, key, fresh);
+                    if (fresh) {
+                        // A pressed button shows its "_down" picture where the atlas has one.
+                        if (pressed) l.uv = atlas_.Find(s->spriteName + "_down");
+                        if (!l.uv) l.uv = atlas_.Find(s->spriteName);
+                    }
+                    if (!l.uv) continue;
+                    emit.Quad(BatchKind::Sprite, m, -s->width / 2, -s->height / 2, s->width / 2, s->height / 2, *l.uv, s->color, alpha);
+                } else if (type == Component::Drawn::Particles) {
+                    auto* ps = static_cast<const ParticleSystem*>(comp.get());
                     // Particles live in canvas space, left behind where they were emitted.
-                    const AtlasRect* uv = atlas_.Find(ps->sprite);
-                    if (!uv || ps->lifetime <= 0) continue;
+                    key.assign("P").append(ps->sprite);
+                    Layout& l = layoutOf(ps, key, fresh);
+                    if (fresh) l.uv = atlas_.Find(ps->sprite);
+                    if (!l.uv || ps->lifetime <= 0) continue;
                     for (const ParticleSystem::Particle& p : ps->particles()) {
                         const float t = p.age / ps->lifetime;
                         const float half = Lerp(ps->startSize, ps->endSize, t) / 2;
                         const Affine at{1, 0, 0, 1, p.position.x, p.position.y};
-                        emit.Quad(BatchKind::Sprite, at, -half, -half, half, half, *uv, ps->startColor, parentAlpha * (1 - t));
+                        emit.Quad(BatchKind::Sprite, at, -half, -half, half, half, *l.uv, ps->startColor, parentAlpha * (1 - t));
                     }
-                } else if (auto* sl = dynamic_cast<const SymbolLabel*>(comp.get())) {
-                    struct G {
-                        const AtlasRect* uv;
-                        float w, h;
-                    };
-                    std::vector<G> glyphs;
-                    float total = 0;
-                    for (const std::string& name : sprites.SplitGlyphs(sl->text)) {
-                        auto it = sprites.glyphs().find(name);
-                        if (it == sprites.glyphs().end()) continue;
-                        const SpriteInfo* info = sprites.Get(it->second);
-                        const AtlasRect* uv = atlas_.Find(it->second);
-                        if (!info || !uv) continue;
-                        const float k = sl->glyphHeight > 0 ? sl->glyphHeight / info->height : 1.f;
-                        glyphs.push_back({uv, info->width * k, info->height * k});
-                        total += info->width * k;
-                    }
-                    if (glyphs.empty()) continue;
-                    total += sl->spacing * static_cast<float>(glyphs.size() - 1);
-                    float x = AlignStart(sl->align, total);
-                    for (const G& g : glyphs) {
-                        emit.Quad(BatchKind::Sprite, m, x, -g.h / 2, x + g.w, g.h / 2, *g.uv, sl->color, alpha);
-                        x += g.w + sl->spacing;
-                    }
-                } else if (auto* l = dynamic_cast<const Label*>(comp.get())) {
-                    if (!font_ || l->text.empty() || font_->size <= 0) continue;
-                    const float k = l->fontSize / font_->size;
-                    std::vector<std::u32string> lines(1);
-                    for (char32_t cp : BakedFont::DecodeUtf8(l->text)) {
-                        if (cp == U'\n') lines.emplace_back();
-                        else lines.back().push_back(cp);
-                    }
-                    const float lineH = font_->lineHeight * k;
-                    float baseline = -(font_->ascent + font_->descent) / 2 * k + lineH * (static_cast<float>(lines.size()) - 1) / 2;
-                    for (const std::u32string& line : lines) {
-                        float pen = AlignStart(l->align, font_->MeasureWidth(line, l->fontSize));
-                        char32_t prev = 0;
-                        for (char32_t cp : line) {
-                            if (prev) pen += font_->Kerning(prev, cp) * k;
-                            prev = cp;
-                            const BakedFont::Glyph* g = font_->Find(cp);
-                            if (!g) continue;
-                            if (g->w > 0 && g->h > 0) {
-                                // u from 2 on marks the font texture for the renderer.
-                                const AtlasRect uv{2 + g->x / font_->width, g->y / font_->height, 2 + (g->x + g->w) / font_->width,
-                                                   (g->y + g->h) / font_->height};
-                                const float x0 = pen + g->xoff * k, top = baseline - g->yoff * k;
-                                emit.Quad(BatchKind::Text, m, x0, top - g->h * k, x0 + g->w * k, top, uv, l->color, alpha, l->outline);
-                            }
-                            pen += g->advance * k;
-                        }
-                        baseline -= lineH;
-                    }
+                } else if (type == Component::Drawn::SymbolLabel) {
+                    auto* sl = static_cast<const SymbolLabel*>(comp.get());
+                    key.assign("Y").append(sl->text);
+                    key.append(reinterpret_cast<const char*>(&sl->spacing), sizeof sl->spacing);
+                    key.append(reinterpret_cast<const char*>(&sl->glyphHeight), sizeof sl->glyphHeight);
+                    key.push_back(static_cast<char>(sl->align));
+                    Layout& l = layoutOf(sl, key, fresh);
+                    if (fresh) LayOutSymbols(*sl, sprites, l);
+                    for (const GlyphQuad& g : l.quads) emit.Quad(BatchKind::Sprite, m, g.x0, g.y0, g.x1, g.y1, g.uv, sl->color, alpha);
+                } else if (type == Component::Drawn::Label) {
+                    auto* lb = static_cast<const Label*>(comp.get());
+                    if (!font_ || lb->text.empty() || font_->size <= 0) continue;
+                    key.assign("L").append(lb->text);
+                    key.append(reinterpret_cast<const char*>(&lb->fontSize), sizeof lb->fontSize);
+                    key.push_back(static_cast<char>(lb->align));
+                    Layout& l = layoutOf(lb, key, fresh);
+                    if (fresh) LayOutText(*lb, l);
+                    for (const GlyphQuad& g : l.quads)
+                        emit.Quad(BatchKind::Text, m, g.x0, g.y0, g.x1, g.y1, g.uv, lb->color, alpha, lb->outline);
                 }
             }
         }
-        // Children in draw order: by depth, ties in tree order.
-        const auto& kids = o->children();
-        if (kids.empty()) return;
-        bool sorted = true;
-        for (size_t i = 1; i < kids.size() && sorted; ++i) sorted = kids[i - 1]->depth <= kids[i]->depth;
-        if (sorted) {
-            for (auto& k : kids) self(self, k.get(), m, alpha);
-        } else {
-            std::vector<const SceneObject*> order;
-            order.reserve(kids.size());
-            for (auto& k : kids) order.push_back(k.get());
-            std::stable_sort(order.begin(), order.end(), [](const SceneObject* a, const SceneObject* b) { return a->depth < b->depth; });
-            for (const SceneObject* k : order) self(self, k, m, alpha);
-        }
+        if (o->children().empty()) return;
+        if (orders.size() <= level) orders.resize(level + 1);
+        ChildrenInDrawOrder(o, orders[level]);
+        for (size_t i = 0; i < orders[level].size(); ++i) self(self, orders[level][i], m, alpha, level + 1);
     };
-    visit(visit, scene.root(), Affine{}, 1.f);
+    visit(visit, scene.root(), Affine{}, 1.f, 0);
+
+    // Layouts of widgets that are gone (or hidden for long) are dropped now and then.
+    if (layouts_.size() > 4096 || build % 600 == 0)
+        for (auto it = layouts_.begin(); it != layouts_.end();)
+            it = build - it->second.used > 600 ? layouts_.erase(it) : std::next(it);
+}
+
+void DrawListBuilder::LayOutSymbols(const SymbolLabel& sl, const SpriteCatalog& sprites, Layout& l) const {
+    struct G {
+        const AtlasRect* uv;
+        float w, h;
+    };
+    std::vector<G> glyphs;
+    float total = 0;
+    for (const std::string& name : sprites.SplitGlyphs(sl.text)) {
+        auto it = sprites.glyphs().find(name);
+        if (it == sprites.glyphs().end()) continue;
+        const SpriteInfo* info = sprites.Get(it->second);
+        const AtlasRect* uv = atlas_.Find(it->second);
+        if (!info || !uv) continue;
+        const float k = sl.glyphHeight > 0 ? sl.glyphHeight / info->height : 1.f;
+        glyphs.push_back({uv, info->width * k, info->height * k});
+        total += info->width * k;
+    }
+    if (glyphs.empty()) return;
+    total += sl.spacing * static_cast<float>(glyphs.size() - 1);
+    float x = AlignStart(sl.align, total);
+    for (const G& g : glyphs) {
+        l.quads.push_back({x, -g.h / 2, x + g.w, g.h / 2, *g.uv});
+        x += g.w + sl.spacing;
+    }
+}
+
+void DrawListBuilder::LayOutText(const Label& lb, Layout& l) const {
+    const float k = lb.fontSize / font_->size;
+    std::vector<std::u32string> lines(1);
+    for (char32_t cp : BakedFont::DecodeUtf8(lb.text)) {
+        if (cp == U'\n') lines.emplace_back();
+        else lines.back().push_back(cp);
+    }
+    const float lineH = font_->lineHeight * k;
+    float baseline = -(font_->ascent + font_->descent) / 2 * k + lineH * (static_cast<float>(lines.size()) - 1) / 2;
+    for (const std::u32string& line : lines) {
+        float pen = AlignStart(lb.align, font_->MeasureWidth(line, lb.fontSize));
+        char32_t prev = 0;
+        for (char32_t cp : line) {
+            if (prev) pen += font_->Kerning(prev, cp) * k;
+            prev = cp;
+            const BakedFont::Glyph* g = font_->Find(cp);
+            if (!g) continue;
+            if (g->w > 0 && g->h > 0) {
+                // u from 2 on marks the font texture for the renderer.
+                const AtlasRect uv{2 + g->x / font_->width, g->y / font_->height, 2 + (g->x + g->w) / font_->width,
+                                   (g->y + g->h) / font_->height};
+                const float x0 = pen + g->xoff * k, top = baseline - g->yoff * k;
+                l.quads.push_back({x0, top - g->h * k, x0 + g->w * k, top, uv});
+            }
+            pen += g->advance * k;
+        }
+        baseline -= lineH;
+    }
 }
 
 }  // namespace fw

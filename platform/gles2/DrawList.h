@@ -1,9 +1,10 @@
-// Turns the scene's widgets into textured quads in draw order, batched by texture and kind.
-// Pure CPU work (no GL), so it is measured by benchmarks and checked by tests headless.
+// Turns the scene's widgets into textured quads in draw order, batched by kind (opaque
+// sprite, blended sprite, distance-field text). Pure CPU work (no GL), so it is measured by
+// benchmarks and checked by tests headless.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -12,9 +13,14 @@ namespace fw {
 
 class Scene;
 class BakedFont;
+class Component;
+class Label;
+class SymbolLabel;
+class SpriteCatalog;
 
 struct AtlasRect {
     float u0, v0, u1, v1;  // texture coordinates, v down
+    bool opaque = false;   // every texel fully opaque: drawn without blending at full alpha
 };
 
 // Where each sprite lies in the atlas texture.
@@ -25,17 +31,17 @@ public:
     int width = 0, height = 0;
 
 private:
-    std::map<std::string, AtlasRect> rects_;
+    std::unordered_map<std::string, AtlasRect> rects_;
 };
 
 struct Vertex {
     float x, y;      // canvas units, origin at the centre, y up
-    float u, v;
+    float u, v;      // text quads have u from 2 on (the font texture, shifted by 2)
     uint8_t r, g, b, a;
     uint8_t or_, og, ob, oa;  // text outline colour; unused by sprites
 };
 
-enum class BatchKind { Sprite, Text };
+enum class BatchKind { Opaque, Sprite, Text };
 
 struct Batch {
     BatchKind kind;
@@ -43,18 +49,34 @@ struct Batch {
     uint32_t count;  // number of indices
 };
 
+// Quads as four vertices each; quad q's indices are 4q + {0, 1, 2, 0, 2, 3}, the same for
+// every list, so the renderer keeps them in a static buffer.
 struct DrawList {
     std::vector<Vertex> vertices;
-    std::vector<uint32_t> indices;
     std::vector<Batch> batches;
     Vec3 camera;  // the main camera's offset, subtracted when drawn
-    size_t quads() const { return indices.size() / 6; }
+    size_t quads() const { return vertices.size() / 4; }
     void Clear() {
         vertices.clear();
-        indices.clear();
         batches.clear();
     }
 };
+
+// A rectangle of the canvas (canvas units, origin at the centre, y up); empty when x0 >= x1.
+struct CanvasRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+    void Add(const CanvasRect& o);
+};
+
+// What differs between two lists drawn with the same camera: the bounds of the quads that
+// changed, appeared or went, in both their old and new places. `everything` when the lists
+// cannot be compared quad by quad (another camera offset).
+struct Damage {
+    bool everything = false;
+    CanvasRect area;
+};
+Damage Compare(const DrawList& before, const DrawList& after);
 
 class DrawListBuilder {
 public:
@@ -62,9 +84,26 @@ public:
     // Rebuilds `out` from the scene; reuses its storage.
     void Build(const Scene& scene, DrawList& out) const;
 
+    // Per-widget results kept between frames, keyed by the widget and checked against what
+    // they were made from, so an unchanged sprite or text is not looked up or laid out again.
+    struct GlyphQuad {
+        float x0, y0, x1, y1;
+        AtlasRect uv;
+    };
+    struct Layout {
+        std::string key;  // sprite name (with a pressed flag) or text with its size and alignment
+        const AtlasRect* uv = nullptr;
+        std::vector<GlyphQuad> quads;  // text, in the widget's own units
+        uint32_t used = 0;             // the build that last used it
+    };
+
 private:
+    void LayOutSymbols(const SymbolLabel& label, const SpriteCatalog& sprites, Layout& l) const;
+    void LayOutText(const Label& label, Layout& l) const;
     const AtlasTable& atlas_;
     const BakedFont* font_;
+    mutable std::unordered_map<const Component*, Layout> layouts_;
+    mutable uint32_t build_ = 0;
 };
 
 }  // namespace fw

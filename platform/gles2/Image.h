@@ -14,8 +14,5 @@ struct Image {
 // `channels` 0 keeps the file's own; false with a message when the file cannot be read.
 bool LoadPng(const std::string& path, int channels, Image& out, std::string* error);
 bool SavePng(const std::string& path, const Image& image);
-// The build's uncompressed RGBA form ("CFRGBA1\n", width, height, pixels); false when the file
-// is missing, cut short or not of that form.
-bool LoadRawRgba(const std::string& path, Image& out, std::string* error);
 
 }  // namespace fw

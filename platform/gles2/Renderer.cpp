@@ -3,13 +3,41 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace fw {
 
 namespace {
 
-const char* kVertex = R"(
+// Separate programs for sprites and text: a software rasteriser runs both sides of a branch
+// for every pixel, so one program for both would pay for the distance field everywhere.
+const char* kSpriteVertex = R"(
+attribute vec2 aPos;
+attribute vec2 aUV;
+attribute vec4 aColor;
+uniform vec2 uScale;
+uniform vec2 uCamera;
+varying vec2 vUV;
+varying vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = vec4((aPos - uCamera) * uScale, 0.0, 1.0);
+})";
+
+const char* kSpriteFragment = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+varying vec2 vUV;
+varying vec4 vColor;
+void main() {
+    gl_FragColor = texture2D(uTexture, vUV) * vColor;
+})";
+
+// Text quads carry u from 2 on (the draw list's mark for the font texture).
+const char* kTextVertex = R"(
 attribute vec2 aPos;
 attribute vec2 aUV;
 attribute vec4 aColor;
@@ -26,31 +54,40 @@ void main() {
     gl_Position = vec4((aPos - uCamera) * uScale, 0.0, 1.0);
 })";
 
-// One program for everything, so the whole frame is one draw call: texture coordinates from
-// u = 2 on are the text font's (shifted by 2), drawn from its distance field with an optional
-// outline; the rest are the atlas's.
-const char* kFragment = R"(
+const char* kTextFragment = R"(
 precision mediump float;
-uniform sampler2D uAtlas;
-uniform sampler2D uFont;
+uniform sampler2D uTexture;
 uniform float uSmooth;
 varying vec2 vUV;
 varying vec4 vColor;
 varying vec4 vOutline;
 void main() {
-    if (vUV.x >= 2.0) {
-        float d = texture2D(uFont, vUV - vec2(2.0, 0.0)).a;
-        float fill = smoothstep(0.5 - uSmooth, 0.5 + uSmooth, d);
-        float outer = smoothstep(0.36 - uSmooth, 0.36 + uSmooth, d) * vOutline.a;
-        gl_FragColor = vec4(mix(vOutline.rgb, vColor.rgb, fill), max(fill * vColor.a, outer));
-    } else {
-        gl_FragColor = texture2D(uAtlas, vUV) * vColor;
-    }
+    float d = texture2D(uTexture, vUV - vec2(2.0, 0.0)).a;
+    float fill = smoothstep(0.5 - uSmooth, 0.5 + uSmooth, d);
+    float outer = smoothstep(0.36 - uSmooth, 0.36 + uSmooth, d) * vOutline.a;
+    gl_FragColor = vec4(mix(vOutline.rgb, vColor.rgb, fill), max(fill * vColor.a, outer));
 })";
 
-}  // namespace
+// The kept frame onto the screen, texel for pixel.
+const char* kCopyVertex = R"(
+attribute vec2 aPos;
+varying vec2 vUV;
+void main() {
+    vUV = aPos * 0.5 + 0.5;
+    gl_Position = vec4(aPos, 0.0, 1.0);
+})";
 
-namespace {
+const char* kCopyFragment = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+varying vec2 vUV;
+void main() {
+    gl_FragColor = texture2D(uTexture, vUV);
+})";
+
+constexpr float kClear[3] = {0.02f, 0.01f, 0.05f};
+// GLES2 guarantees only 16-bit indices: quads go out in runs of at most this many.
+constexpr uint32_t kQuadsPerRun = 16384;
 
 unsigned Upload(const Image& img, bool alphaOnly) {
     unsigned tex = 0;
@@ -66,9 +103,7 @@ unsigned Upload(const Image& img, bool alphaOnly) {
     return tex;
 }
 
-}  // namespace
-
-unsigned Renderer::Compile(unsigned type, const char* src, std::string* error) {
+unsigned Compile(unsigned type, const char* src, std::string* error) {
     const GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
@@ -84,46 +119,73 @@ unsigned Renderer::Compile(unsigned type, const char* src, std::string* error) {
     return s;
 }
 
-unsigned Renderer::Link(const char* fs, std::string* error) {
-    const GLuint v = Compile(GL_VERTEX_SHADER, kVertex, error);
-    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
-    if (!v || !f) return 0;
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glBindAttribLocation(p, 0, "aPos");
-    glBindAttribLocation(p, 1, "aUV");
-    glBindAttribLocation(p, 2, "aColor");
-    glBindAttribLocation(p, 3, "aOutline");
-    glLinkProgram(p);
+}  // namespace
+
+bool Renderer::Build(Program& p, const char* vs, const char* fs, std::string* error) {
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glBindAttribLocation(p.id, 0, "aPos");
+    glBindAttribLocation(p.id, 1, "aUV");
+    glBindAttribLocation(p.id, 2, "aColor");
+    glBindAttribLocation(p.id, 3, "aOutline");
+    glLinkProgram(p.id);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
     if (!ok) {
         if (error) *error = "shader program does not link";
-        glDeleteProgram(p);
-        return 0;
+        glDeleteProgram(p.id);
+        p.id = 0;
+        return false;
     }
-    return p;
+    p.scale = glGetUniformLocation(p.id, "uScale");
+    p.camera = glGetUniformLocation(p.id, "uCamera");
+    p.texture = glGetUniformLocation(p.id, "uTexture");
+    p.smooth = glGetUniformLocation(p.id, "uSmooth");
+    glUseProgram(p.id);
+    glUniform1i(p.texture, 0);
+    if (p.scale >= 0) glUniform2f(p.scale, 2.f / kCanvasWidth, 2.f / kCanvasHeight);
+    return true;
 }
 
 bool Renderer::Init(const Image& atlas, const Image& font, std::string* error) {
-    program_ = Link(kFragment, error);
-    if (!program_) return false;
+    if (!Build(sprite_, kSpriteVertex, kSpriteFragment, error) || !Build(text_, kTextVertex, kTextFragment, error) ||
+        !Build(copy_, kCopyVertex, kCopyFragment, error))
+        return false;
     atlasTex_ = Upload(atlas, false);
     if (!font.pixels.empty()) fontTex_ = Upload(font, true);
     glGenBuffers(1, &vbo_);
+    // The indices of every quad are the same pattern: made once.
+    std::vector<uint16_t> idx(static_cast<size_t>(kQuadsPerRun) * 6);
+    const uint32_t corner[6] = {0, 1, 2, 0, 2, 3};
+    for (uint32_t q = 0; q < kQuadsPerRun; ++q)
+        for (uint32_t i = 0; i < 6; ++i) idx[q * 6 + i] = static_cast<uint16_t>(q * 4 + corner[i]);
     glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+    const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenBuffers(1, &copyVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, copyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
     return true;
 }
 
 Renderer::~Renderer() {
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (ibo_) glDeleteBuffers(1, &ibo_);
+    DropCopy();
+    for (unsigned b : {vbo_, ibo_, copyVbo_})
+        if (b) glDeleteBuffers(1, &b);
     if (atlasTex_) glDeleteTextures(1, &atlasTex_);
     if (fontTex_) glDeleteTextures(1, &fontTex_);
-    if (program_) glDeleteProgram(program_);
+    for (const Program* p : {&sprite_, &text_, &copy_})
+        if (p->id) glDeleteProgram(p->id);
 }
 
 void Renderer::Viewport(int fbw, int fbh, int& x, int& y, int& w, int& h) {
@@ -134,53 +196,167 @@ void Renderer::Viewport(int fbw, int fbh, int& x, int& y, int& w, int& h) {
     h = r.h;
 }
 
-void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
-    drawCalls_ = 0;
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, fbw, fbh);
-    glClearColor(0.02f, 0.01f, 0.05f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    int vx, vy, vw, vh;
-    Viewport(fbw, fbh, vx, vy, vw, vh);
-    glViewport(vx, vy, vw, vh);
-    glEnable(GL_SCISSOR_TEST);  // nothing spills into the letterbox bars
-    glScissor(vx, vy, vw, vh);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (list.indices.empty()) return;
+void Renderer::DropCopy() {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (frameTex_) glDeleteTextures(1, &frameTex_);
+    fbo_ = frameTex_ = 0;
+    frameW_ = frameH_ = 0;
+    frameValid_ = false;
+}
 
+bool Renderer::EnsureCopy(int w, int h) {
+    if (fbo_ && frameW_ == w && frameH_ == h) return true;
+    DropCopy();
+    glGenTextures(1, &frameTex_);
+    glBindTexture(GL_TEXTURE_2D, frameTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameTex_, 0);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        DropCopy();
+        copyFailed_ = true;  // drawn whole from now on
+        return false;
+    }
+    frameW_ = w;
+    frameH_ = h;
+    return true;
+}
+
+void Renderer::DrawQuads(uint32_t firstQuad, uint32_t quads, bool text) {
+    while (quads > 0) {
+        const uint32_t n = std::min(quads, kQuadsPerRun);
+        const auto at = [&](size_t field) {
+            return reinterpret_cast<void*>(static_cast<size_t>(firstQuad) * 4 * sizeof(Vertex) + field);
+        };
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
+        if (text) glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, or_)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++drawCalls_;
+        firstQuad += n;
+        quads -= n;
+    }
+}
+
+// The list into the bound framebuffer, whose viewport is the canvas `vw` pixels wide.
+void Renderer::DrawList_(const DrawList& list, int vw) {
+    glClearColor(kClear[0], kClear[1], kClear[2], 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (list.batches.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex)), list.vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    // GLES2 guarantees only 16-bit indices.
-    std::vector<uint16_t> idx16;
-    idx16.reserve(list.indices.size());
-    const bool fits = list.vertices.size() <= 65535;
-    if (fits)
-        for (uint32_t i : list.indices) idx16.push_back(static_cast<uint16_t>(i));
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx16.size() * sizeof(uint16_t)), idx16.data(), GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, or_)));
-    if (!fits) return;
-
-    glUseProgram(program_);
-    glUniform2f(glGetUniformLocation(program_, "uScale"), 2.f / kCanvasWidth, 2.f / kCanvasHeight);
-    glUniform2f(glGetUniformLocation(program_, "uCamera"), list.camera.x, list.camera.y);
-    glUniform1i(glGetUniformLocation(program_, "uAtlas"), 0);
-    glUniform1i(glGetUniformLocation(program_, "uFont"), 1);
-    glUniform1f(glGetUniformLocation(program_, "uSmooth"), std::clamp(0.09f * 720.f / vw, 0.02f, 0.25f));
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, fontTex_ ? fontTex_ : atlasTex_);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlasTex_);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx16.size()), GL_UNSIGNED_SHORT, nullptr);
-    drawCalls_ = 1;
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const Program* current = nullptr;
+    int blend = -1;
+    for (const Batch& b : list.batches) {
+        const bool text = b.kind == BatchKind::Text;
+        if (text && !fontTex_) continue;
+        const Program* p = text ? &text_ : &sprite_;
+        if (p != current) {
+            current = p;
+            glUseProgram(p->id);
+            glUniform2f(p->camera, list.camera.x, list.camera.y);
+            if (text) {
+                glUniform1f(p->smooth, std::clamp(0.09f * 720.f / static_cast<float>(vw), 0.02f, 0.25f));
+                glEnableVertexAttribArray(3);
+            } else {
+                glDisableVertexAttribArray(3);
+            }
+            glBindTexture(GL_TEXTURE_2D, text ? fontTex_ : atlasTex_);
+        }
+        const int wantBlend = b.kind != BatchKind::Opaque;
+        if (wantBlend != blend) {
+            blend = wantBlend;
+            if (blend) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+        }
+        DrawQuads(b.first / 6, b.count / 6, text);
+    }
+    glDisableVertexAttribArray(3);
+}
+
+void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
+    drawCalls_ = 0;
+    int vx, vy, vw, vh;
+    Viewport(fbw, fbh, vx, vy, vw, vh);
+    const bool copy = keepCopy && !copyFailed_ && EnsureCopy(vw, vh);
+    if (!copy) {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, fbw, fbh);
+        glClearColor(kClear[0], kClear[1], kClear[2], 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glViewport(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);  // nothing spills into the letterbox bars
+        glScissor(vx, vy, vw, vh);
+        DrawList_(list, vw);
+        glDisable(GL_SCISSOR_TEST);
+        lastRepaint_ = {0, 0, vw, vh};
+        frameValid_ = false;
+        return;
+    }
+
+    // Repaint what changed in the kept frame.
+    PixelRect r{0, 0, vw, vh};
+    const Damage damage = frameValid_ ? Compare(previous_, list) : Damage{true, {}};
+    if (!damage.everything) {
+        if (damage.area.Empty()) {
+            r = {};
+        } else {
+            // Canvas units to the copy's pixels, widened to whole pixels and a pixel more.
+            const float sx = static_cast<float>(vw) / kCanvasWidth, sy = static_cast<float>(vh) / kCanvasHeight;
+            const int x0 = std::max(0, static_cast<int>(std::floor((damage.area.x0 - list.camera.x + kCanvasWidth / 2) * sx)) - 1);
+            const int y0 = std::max(0, static_cast<int>(std::floor((damage.area.y0 - list.camera.y + kCanvasHeight / 2) * sy)) - 1);
+            const int x1 = std::min(vw, static_cast<int>(std::ceil((damage.area.x1 - list.camera.x + kCanvasWidth / 2) * sx)) + 1);
+            const int y1 = std::min(vh, static_cast<int>(std::ceil((damage.area.y1 - list.camera.y + kCanvasHeight / 2) * sy)) + 1);
+            r = x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+        }
+    }
+    lastRepaint_ = r;
+    if (r.w > 0 && r.h > 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glViewport(0, 0, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.x, r.y, r.w, r.h);
+        DrawList_(list, vw);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    previous_.vertices = list.vertices;
+    previous_.batches = list.batches;
+    previous_.camera = list.camera;
+    frameValid_ = true;
+
+    // The whole copy onto the screen: what the window showed before the swap is not kept.
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    if (vw != fbw || vh != fbh) {  // the letterbox bars
+        glViewport(0, 0, fbw, fbh);
+        glClearColor(kClear[0], kClear[1], kClear[2], 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glViewport(vx, vy, vw, vh);
+    glUseProgram(copy_.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, frameTex_);
+    glBindBuffer(GL_ARRAY_BUFFER, copyVbo_);
+    glEnableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
+    glDisableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++drawCalls_;
 }
 
 Image Renderer::ReadPixels(int fbw, int fbh) const {

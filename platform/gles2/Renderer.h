@@ -1,6 +1,8 @@
-// OpenGL ES 2 drawing of a DrawList in one draw call: one atlas texture for sprites and symbol
+// OpenGL ES 2 (and WebGL 1) drawing of a DrawList: one atlas texture for sprites and symbol
 // glyphs, one distance-field texture for text, the 720 x 1280 canvas letterboxed into the
-// framebuffer.
+// framebuffer. The frame is kept in a texture of the canvas's size; a frame that changes
+// only a small part (a hint's pulse) repaints just that part of the copy, scissored, and the
+// copy is put on screen.
 #pragma once
 #include <string>
 
@@ -18,18 +20,39 @@ public:
     // Needs a current GL context. The font image may be empty (no text drawn).
     bool Init(const Image& atlas, const Image& font, std::string* error);
     void Draw(const DrawList& list, int framebufferWidth, int framebufferHeight);
+    // The next Draw repaints everything (the kept copy may be stale, e.g. after a context loss).
+    void Invalidate() { frameValid_ = false; }
     // Reads back what was drawn last (before the buffers are swapped).
     Image ReadPixels(int framebufferWidth, int framebufferHeight) const;
     // The letterboxed canvas inside a framebuffer: origin, size in pixels.
     static void Viewport(int fbw, int fbh, int& x, int& y, int& w, int& h);
     int drawCalls() const { return drawCalls_; }
 
+    // What the last Draw repainted of the canvas, in its pixels (x, y from the bottom left).
+    using PixelRect = fw::PixelRect;
+    const PixelRect& lastRepaint() const { return lastRepaint_; }
+    // False draws every frame whole, straight to the framebuffer (also where no copy can be made).
+    bool keepCopy = true;
+
 private:
-    unsigned Compile(unsigned type, const char* src, std::string* error);
-    unsigned Link(const char* fs, std::string* error);
-    unsigned program_ = 0;
+    struct Program {
+        unsigned id = 0;
+        int scale = -1, camera = -1, texture = -1, smooth = -1;
+    };
+    bool Build(Program& p, const char* vs, const char* fs, std::string* error);
+    bool EnsureCopy(int w, int h);
+    void DropCopy();
+    void DrawList_(const DrawList& list, int vw);
+    void DrawQuads(uint32_t firstQuad, uint32_t quads, bool text);
+
+    Program sprite_, text_, copy_;
     unsigned atlasTex_ = 0, fontTex_ = 0;
-    unsigned vbo_ = 0, ibo_ = 0;
+    unsigned vbo_ = 0, ibo_ = 0, copyVbo_ = 0;
+    unsigned fbo_ = 0, frameTex_ = 0;
+    int frameW_ = 0, frameH_ = 0;
+    bool frameValid_ = false, copyFailed_ = false;
+    DrawList previous_;
+    PixelRect lastRepaint_;
     int drawCalls_ = 0;
 };
 

@@ -13,6 +13,23 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #endif
 
+#include <zlib.h>
+
+#include <cstdlib>
+
+// zlib at its best setting instead of stb's own deflate: the atlas is what the game downloads.
+static unsigned char* ZlibCompress(unsigned char* data, int size, int* outSize, int) {
+    uLongf bound = compressBound(static_cast<uLong>(size));
+    auto* out = static_cast<unsigned char*>(std::malloc(bound));
+    if (!out || compress2(out, &bound, data, static_cast<uLong>(size), Z_BEST_COMPRESSION) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *outSize = static_cast<int>(bound);
+    return out;
+}
+#define STBIW_ZLIB_COMPRESS ZlibCompress
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>

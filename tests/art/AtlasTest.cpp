@@ -66,11 +66,14 @@ Atlas AtlasTest::atlas_;
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 TEST_F(AtlasTest, ListsEverySpriteAtItsNaturalSize) {
+    // Big smooth pictures are stored at the listed fraction of their size.
+    const auto& shrunk = listed_.contains("resolution") ? listed_.at("resolution") : decltype(listed_)::object();
     for (auto& [name, size] : listed_.at("sprites").items()) {
         ASSERT_TRUE(atlas_.rects.count(name)) << name << " is missing from the atlas";
         const Rect r = atlas_.rects.at(name);
-        EXPECT_EQ(r.w, size[0].get<int>()) << name;
-        EXPECT_EQ(r.h, size[1].get<int>()) << name;
+        const double k = shrunk.contains(name) ? shrunk.at(name).get<double>() : 1.0;
+        EXPECT_EQ(r.w, static_cast<int>(size[0].get<int>() * k)) << name;
+        EXPECT_EQ(r.h, static_cast<int>(size[1].get<int>() * k)) << name;
     }
     EXPECT_EQ(atlas_.rects.size(), listed_.at("sprites").size());
 }

@@ -32,30 +32,20 @@ TEST(DesktopAudioTest, DamagedWavIsRefused) {
 
 }  // namespace
 
-#include <cstdio>
 #include <fstream>
 
 #include "platform/gles2/Image.h"
 
 namespace {
 
-TEST(RawImageTest, TheBuildsAtlasCopyLoadsAndABrokenOneIsRefused) {
-    fw::Image raw, png;
+TEST(AtlasFileTest, TheBuildShipsTheAtlasOnceAsAPng) {
+    fw::Image png;
     std::string err;
     const std::string dir = std::string(CUBEFALL_BUILD_DIR) + "/assets/";
-    ASSERT_TRUE(fw::LoadRawRgba(dir + "atlas.rgba", raw, &err)) << err;
     ASSERT_TRUE(fw::LoadPng(dir + "atlas.png", 4, png, &err)) << err;
-    EXPECT_EQ(raw.width, png.width);
-    EXPECT_EQ(raw.height, png.height);
-    EXPECT_EQ(raw.pixels, png.pixels);  // the same picture, only not compressed
-    const std::string cut = dir + "cut.rgba";
-    {
-        std::ofstream out(cut, std::ios::binary);
-        out.write("CFRGBA1\n\x02\0\0\0\x02\0\0\0abc", 19);
-    }
-    EXPECT_FALSE(fw::LoadRawRgba(cut, raw, &err));
-    EXPECT_FALSE(fw::LoadRawRgba(dir + "missing.rgba", raw, &err));
-    std::remove(cut.c_str());
+    EXPECT_LE(static_cast<long>(png.width) * png.height, 2048L * 1024) << "the atlas outgrew its texture budget";
+    std::ifstream raw(dir + "atlas.rgba");
+    EXPECT_FALSE(raw.good()) << "no uncompressed copy beside it";
 }
 
 }  // namespace

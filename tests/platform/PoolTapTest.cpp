@@ -106,6 +106,34 @@ TEST_F(Pools, DestroyedInstanceIsNotReused) {
     EXPECT_EQ(pool->InstanceCount(), 1u);
 }
 
+TEST_F(Pools, PrewarmedInstancesWaitInactiveAndAreSpawnedFirst) {
+    pool->SetPrewarm("Cube", 2);
+    EXPECT_TRUE(pool->PrewarmOne());
+    EXPECT_TRUE(pool->PrewarmOne());
+    EXPECT_FALSE(pool->PrewarmOne()) << "two were wanted";
+    EXPECT_EQ(pool->InstanceCount(), 2u);
+    EXPECT_EQ(PoolCounter::awakes, 2);
+    EXPECT_EQ(PoolCounter::enables, 0) << "made ahead of need, nothing is enabled";
+    ASSERT_EQ(layer->children().size(), 2u);
+    fw::SceneObject* first = layer->children()[0].get();
+    EXPECT_FALSE(first->ActiveSelf());
+    EXPECT_FALSE(pool->IsSpawned(first));
+
+    fw::SceneObject* a = pool->Spawn("Cube");
+    EXPECT_EQ(a, first) << "the oldest waiting instance is reused";
+    EXPECT_EQ(a->localPosition, (fw::Vec3{5, 6, 0}));
+    EXPECT_EQ(PoolCounter::enables, 1);
+    EXPECT_EQ(PoolCounter::awakes, 2);
+    // A destroyed instance is made again, spawned ones count as made.
+    scene.Destroy(layer->children()[1].get());
+    Step();
+    EXPECT_TRUE(pool->PrewarmOne());
+    EXPECT_FALSE(pool->PrewarmOne());
+    EXPECT_EQ(pool->InstanceCount(), 2u);
+    pool->SetPrewarm("Nothing", 3);
+    EXPECT_TRUE(log.Has("Nothing"));
+}
+
 // --- taps
 
 class TapLog : public fw::Component {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/desktop/OpenALAudio.h"
 
 namespace {
 
@@ -108,12 +111,32 @@ const ClipCase kClips[] = {
     {"ui_defeat", 1.2, 1.8, -12.0, -1.0},
 };
 
+// The music is Ogg Vorbis, decoded as the desktop game decodes it; the effects are WAV.
+const char* FileOf(const std::string& name) { return name == "bgm" ? ".ogg" : ".wav"; }
+
+Wav ReadClip(const fs::path& dir, const std::string& name) {
+    const fs::path path = dir / (name + FileOf(name));
+    EXPECT_TRUE(fs::exists(path)) << path << " is missing; build the cubefall_sounds target";
+    if (std::string(FileOf(name)) == ".wav") return ParseWav(ReadBytes(path));
+    Wav w;
+    int channels = 0, rate = 0;
+    std::string pcm;
+    EXPECT_TRUE(fw::OpenALAudio::DecodeOgg(ReadBytes(path), channels, rate, pcm)) << path;
+    w.format = 1;
+    w.bits = 16;
+    w.channels = static_cast<std::uint16_t>(channels);
+    w.rate = static_cast<std::uint32_t>(rate);
+    w.blockAlign = static_cast<std::uint16_t>(2 * channels);
+    w.byteRate = w.rate * w.blockAlign;
+    w.samples.resize(pcm.size() / 2);
+    std::memcpy(w.samples.data(), pcm.data(), w.samples.size() * 2);
+    return w;
+}
+
 class SoundClip : public ::testing::TestWithParam<ClipCase> {
 protected:
     void SetUp() override {
-        const fs::path path = kClipDir / (std::string(GetParam().name) + ".wav");
-        ASSERT_TRUE(fs::exists(path)) << path << " is missing; build the cubefall_sounds target";
-        wav_ = ParseWav(ReadBytes(path));
+        wav_ = ReadClip(kClipDir, GetParam().name);
         ASSERT_FALSE(HasFailure());
     }
     Wav wav_;
@@ -152,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(AllClips, SoundClip, ::testing::ValuesIn(kClips),
                          [](const auto& clip) { return std::string(clip.param.name); });
 
 TEST(BackgroundMusic, LoopSeamHasNoStep) {
-    const Wav w = ParseWav(ReadBytes(kClipDir / "bgm.wav"));
+    const Wav w = ReadClip(kClipDir, "bgm");
     ASSERT_GT(w.samples.size(), 44100u);
     // Played end to start, the jump over the seam must be no bigger than the steps beside it.
     std::vector<int> around(w.samples.end() - 441, w.samples.end());
@@ -175,11 +198,31 @@ TEST(SoundGenerator, RendersTheSameBytesEveryRun) {
     const std::string command = std::string("\"") + CUBEFALL_SOUNDGEN + "\" \"" + dir.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (const ClipCase& c : kClips) {
-        const std::string file = std::string(c.name) + ".wav";
+        const std::string file = std::string(c.name) + FileOf(c.name);
         EXPECT_TRUE(ReadBytes(dir / file) == ReadBytes(kClipDir / file))
             << file << " differs from the build's copy";
     }
     fs::remove_all(dir);
+}
+
+TEST(BackgroundMusic, TheOggCopyKeepsTheSynthesisedLengthAndSound) {
+    const std::string tag = std::to_string(std::hash<std::string>{}(CUBEFALL_BUILD_DIR));
+    const fs::path dir = fs::temp_directory_path() / ("cubefall-soundgen-wav-" + tag);
+    fs::remove_all(dir);
+    const std::string command = std::string("\"") + CUBEFALL_SOUNDGEN + "\" --wav \"" + dir.string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const Wav pcm = ParseWav(ReadBytes(dir / "bgm.wav"));
+    const Wav ogg = ReadClip(kClipDir, "bgm");
+    fs::remove_all(dir);
+    // Sample for sample as long: the loop neither gains a gap nor loses its end.
+    ASSERT_EQ(ogg.samples.size(), pcm.samples.size());
+    double signal = 0, noise = 0;
+    for (std::size_t i = 0; i < pcm.samples.size(); ++i) {
+        const double s = pcm.samples[i], d = ogg.samples[i] - s;
+        signal += s * s;
+        noise += d * d;
+    }
+    EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 20.0) << "the compressed music strays from the tune";
 }
 #endif
 

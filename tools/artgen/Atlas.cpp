@@ -99,13 +99,38 @@ Image PackAtlas(std::vector<Sprite>& sprites, int padding, int maxSize) {
                              std::to_string(maxSize) + " atlas");
 }
 
+Image Shrink(const Image& img, int n) {
+    Image out(img.w / n, img.h / n);
+    for (int y = 0; y < out.h; ++y)
+        for (int x = 0; x < out.w; ++x) {
+            double r = 0, g = 0, b = 0, a = 0;
+            for (int dy = 0; dy < n; ++dy)
+                for (int dx = 0; dx < n; ++dx) {
+                    const uint8_t* p = img.At(x * n + dx, y * n + dy);
+                    r += p[0] * p[3], g += p[1] * p[3], b += p[2] * p[3], a += p[3];
+                }
+            uint8_t* o = out.At(x, y);
+            const auto byte = [](double v) { return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0)); };
+            o[0] = a > 0 ? byte(r / a) : 0;
+            o[1] = a > 0 ? byte(g / a) : 0;
+            o[2] = a > 0 ? byte(b / a) : 0;
+            o[3] = byte(a / (n * n));
+        }
+    return out;
+}
+
 std::string AtlasJson(const Image& atlas, const std::vector<Sprite>& sprites) {
     nlohmann::ordered_json j;
     j["width"] = atlas.w;
     j["height"] = atlas.h;
     nlohmann::ordered_json rects = nlohmann::ordered_json::object();
-    for (const Sprite& s : sprites)
+    for (const Sprite& s : sprites) {
         rects[s.name] = {{"x", s.x}, {"y", s.y}, {"w", s.image.w}, {"h", s.image.h}};
+        // The renderer draws fully opaque pictures without blending.
+        bool opaque = true;
+        for (size_t i = 3; i < s.image.rgba.size() && opaque; i += 4) opaque = s.image.rgba[i] == 255;
+        if (opaque) rects[s.name]["opaque"] = true;
+    }
     j["sprites"] = rects;
     return j.dump(1) + "\n";
 }
@@ -127,21 +152,6 @@ void WritePng(const std::string& path, const Image& image) {
     const std::string tmp = path + ".tmp";
     if (!stbi_write_png(tmp.c_str(), image.w, image.h, 4, image.rgba.data(), image.w * 4))
         throw std::runtime_error("cannot write " + path);
-    Replace(tmp, path);
-}
-
-void WriteRaw(const std::string& path, const Image& image) {
-    // The game reads this at start-up: no decoding, so the window shows sooner than with the PNG.
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        const uint32_t size[2] = {static_cast<uint32_t>(image.w), static_cast<uint32_t>(image.h)};
-        out.write("CFRGBA1\n", 8);
-        for (uint32_t v : size)
-            for (int b = 0; b < 4; ++b) out.put(static_cast<char>((v >> (8 * b)) & 0xff));
-        out.write(reinterpret_cast<const char*>(image.rgba.data()), static_cast<std::streamsize>(image.rgba.size()));
-        if (!out.flush()) throw std::runtime_error("cannot write " + path);
-    }
     Replace(tmp, path);
 }
 

@@ -18,13 +18,15 @@ struct Sprite {
 // maxSize x maxSize holds them all.
 Image PackAtlas(std::vector<Sprite>& sprites, int padding = 2, int maxSize = 4096);
 
+// The picture at 1/n of its size: each pixel the average of an n x n block, weighted by alpha
+// so transparent pixels lend no colour.
+Image Shrink(const Image& image, int n);
+
 // {"width": W, "height": H, "sprites": {"name": {"x", "y", "w", "h"}}}
 std::string AtlasJson(const Image& atlas, const std::vector<Sprite>& sprites);
 
 // Writes through a temporary file and a rename, so a failed run never leaves half a file.
 void WritePng(const std::string& path, const Image& image);
-// The same pixels uncompressed: "CFRGBA1\n", width and height (32-bit little-endian), RGBA rows top first.
-void WriteRaw(const std::string& path, const Image& image);
 void WriteText(const std::string& path, const std::string& text);
 
 }  // namespace artgen

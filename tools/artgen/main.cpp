@@ -4,6 +4,7 @@
 //          --png out/atlas.png --json out/atlas.json [--preview DIR]
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -49,6 +50,7 @@ Options ParseOptions(int argc, char** argv) {
 struct Wanted {
     std::string name;
     int w, h;
+    int shrink = 1;  // stored at 1/shrink of its natural size in the atlas, drawn at full size
 };
 
 std::vector<Wanted> ReadSpriteList(const std::string& path) {
@@ -68,6 +70,20 @@ std::vector<Wanted> ReadSpriteList(const std::string& path) {
             size[0].get<int>() <= 0 || size[1].get<int>() <= 0 || size[0].get<int>() > 2048 || size[1].get<int>() > 2048)
             throw std::runtime_error(path + ": sprite " + name + " needs [width, height] in whole pixels, 1..2048");
         out.push_back({name, size[0].get<int>(), size[1].get<int>()});
+    }
+    // "resolution": {"name": 0.5}: big smooth pictures are kept at a fraction of their size
+    // and drawn scaled up, which saves most of their texture memory and download.
+    if (j.contains("resolution")) {
+        if (!j["resolution"].is_object()) throw std::runtime_error(path + ": \"resolution\" must be an object");
+        for (auto& [name, k] : j["resolution"].items()) {
+            auto it = std::find_if(out.begin(), out.end(), [&](const Wanted& s) { return s.name == name; });
+            const double f = k.is_number() ? k.get<double>() : 0;
+            const int n = f > 0 ? static_cast<int>(std::lround(1 / f)) : 0;
+            if (it == out.end() || n < 1 || n > 8 || std::abs(1.0 / n - f) > 1e-9 || it->w % n || it->h % n)
+                throw std::runtime_error(path + ": resolution of " + name +
+                                         " must be 1/n (n 1..8) of a listed sprite whose size n divides");
+            it->shrink = n;
+        }
     }
     if (j.contains("glyphs")) {
         if (!j["glyphs"].is_object()) throw std::runtime_error(path + ": \"glyphs\" must be an object");
@@ -124,14 +140,18 @@ int main(int argc, char** argv) {
         if (failure) std::rethrow_exception(failure);
 
         if (!opt.png.empty()) {
-            const artgen::Image atlas = artgen::PackAtlas(sprites);
+            std::vector<artgen::Sprite> stored = sprites;
+            for (size_t i = 0; i < stored.size(); ++i)
+                if (wanted[i].shrink > 1) stored[i].image = artgen::Shrink(stored[i].image, wanted[i].shrink);
+            const artgen::Image atlas = artgen::PackAtlas(stored);
             artgen::WritePng(opt.png, atlas);
+            // Older builds left an uncompressed copy beside the PNG; the game reads the PNG alone.
             const std::string raw = opt.png.size() > 4 && opt.png.compare(opt.png.size() - 4, 4, ".png") == 0
                                         ? opt.png.substr(0, opt.png.size() - 4) + ".rgba"
                                         : opt.png + ".rgba";
-            artgen::WriteRaw(raw, atlas);
-            artgen::WriteText(opt.json, artgen::AtlasJson(atlas, sprites));
-            std::printf("artgen: %zu sprites in a %d x %d atlas\n", sprites.size(), atlas.w, atlas.h);
+            std::remove(raw.c_str());
+            artgen::WriteText(opt.json, artgen::AtlasJson(atlas, stored));
+            std::printf("artgen: %zu sprites in a %d x %d atlas\n", stored.size(), atlas.w, atlas.h);
         }
         if (!opt.preview.empty()) artgen::WritePreview(opt.preview, sprites, font);
         return 0;

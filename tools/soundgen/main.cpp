@@ -1,4 +1,6 @@
-// soundgen OUTDIR: renders every game sound clip to OUTDIR/<name>.wav (PCM 16-bit mono 44.1 kHz).
+// soundgen [--wav] OUTDIR: renders every game sound clip to OUTDIR/<name>.wav (PCM 16-bit mono
+// 44.1 kHz), the music to OUTDIR/bgm.ogg (Ogg Vorbis); --wav writes the music as WAV too, as
+// the reference the Ogg copy is checked against.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +11,12 @@
 #include <vector>
 
 #include "tools/soundgen/Recipes.h"
+#include "tools/soundgen/Vorbis.h"
 
 namespace {
+
+// Vorbis quality for the music: about 60 kbit/s for this mono tune, clean to the ear.
+constexpr float kMusicQuality = 0.2f;
 
 void Put16(std::string& out, std::uint16_t v) {
     out += static_cast<char>(v & 0xFF);
@@ -62,11 +68,12 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: soundgen OUTDIR\n");
+    const bool wavToo = argc == 3 && std::string(argv[1]) == "--wav";
+    if (argc != 2 && !wavToo) {
+        std::fprintf(stderr, "usage: soundgen [--wav] OUTDIR\n");
         return 2;
     }
-    const std::filesystem::path dir = argv[1];
+    const std::filesystem::path dir = argv[argc - 1];
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
@@ -75,17 +82,41 @@ int main(int argc, char** argv) {
     }
 
     // Clips are independent, so they render side by side; each one's bytes depend only on its recipe.
-    std::vector<std::future<std::string>> jobs;
+    struct Out {
+        std::string wav, ogg;
+    };
+    std::vector<std::future<Out>> jobs;
     for (const soundgen::Clip& clip : soundgen::Clips())
-        jobs.push_back(std::async(std::launch::async, [&clip] { return EncodeWav(clip.render()); }));
+        jobs.push_back(std::async(std::launch::async, [&clip, wavToo] {
+            const soundgen::Buffer samples = clip.render();
+            // The long music loop compresses; effects are short and stay PCM.
+            const bool music = std::string(clip.name) == "bgm";
+            Out out;
+            if (!music || wavToo) out.wav = EncodeWav(samples);
+            if (music) out.ogg = soundgen::EncodeVorbis(samples, kMusicQuality);
+            return out;
+        }));
 
+    // A PCM copy of the music left by an older build would only mislead.
+    if (!wavToo) std::filesystem::remove(dir / "bgm.wav", ec);
     int status = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const soundgen::Clip& clip = soundgen::Clips()[i];
-        const std::filesystem::path path = dir / (std::string(clip.name) + ".wav");
-        if (!WriteFile(path, jobs[i].get())) {
-            std::fprintf(stderr, "soundgen: cannot write %s\n", path.string().c_str());
+        Out out;
+        try {
+            out = jobs[i].get();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "soundgen: %s: %s\n", clip.name, e.what());
             status = 1;
+            continue;
+        }
+        for (auto [ext, bytes] : {std::pair{".wav", &out.wav}, {".ogg", &out.ogg}}) {
+            if (bytes->empty()) continue;
+            const std::filesystem::path path = dir / (std::string(clip.name) + ext);
+            if (!WriteFile(path, *bytes)) {
+                std::fprintf(stderr, "soundgen: cannot write %s\n", path.string().c_str());
+                status = 1;
+            }
         }
     }
     return status;

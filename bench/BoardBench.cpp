@@ -1,0 +1,238 @@
+// The board's rules per call, each beside the same operation on a plain 10 x 10 array of
+// colours (the anchor: what the work itself costs without the game's lists and blocks).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+
+#include "bench/BenchScene.h"
+#include "board/CubeManager.h"
+#include "game/GameManager.h"
+
+namespace {
+
+// ---- the anchor: colours in a 10 x 10 array, row 0 at the bottom, 0 empty
+
+using Grid = std::array<std::array<int, 10>, 10>;  // [column][row]
+
+Grid GridOf(const char* picture) {  // rows top first, like the driver's board command
+    Grid g{};
+    for (int r = 9, i = 0; r >= 0; --r, ++i)
+        for (int c = 0; c < 10; ++c) {
+            const char ch = picture[i * 11 + c];
+            const char* at = std::strchr("RYGBP", ch);
+            g[c][r] = ch != '.' && at ? static_cast<int>(at - "RYGBP") + 1 : 0;
+        }
+    return g;
+}
+
+int Flood(const Grid& g, int c0, int r0, std::array<std::array<bool, 10>, 10>& seen) {
+    const int colour = g[c0][r0];
+    int stack[100][2], n = 0, size = 0;
+    stack[n][0] = c0, stack[n][1] = r0, ++n;
+    seen[c0][r0] = true;
+    while (n) {
+        --n;
+        const int c = stack[n][0], r = stack[n][1];
+        ++size;
+        const int dc[4] = {1, -1, 0, 0}, dr[4] = {0, 0, 1, -1};
+        for (int k = 0; k < 4; ++k) {
+            const int x = c + dc[k], y = r + dr[k];
+            if (x < 0 || x > 9 || y < 0 || y > 9 || seen[x][y] || g[x][y] != colour) continue;
+            seen[x][y] = true;
+            stack[n][0] = x, stack[n][1] = y, ++n;
+        }
+    }
+    return size;
+}
+
+// The largest group (first found wins), as the census picks it.
+int GridCensus(const Grid& g) {
+    std::array<std::array<bool, 10>, 10> seen{};
+    int best = 0;
+    for (int c = 0; c < 10; ++c)
+        for (int r = 0; r < 10; ++r)
+            if (g[c][r] && !seen[c][r]) best = std::max(best, Flood(g, c, r, seen));
+    return best;
+}
+
+bool GridHasMove(const Grid& g) {
+    for (int c = 0; c < 10; ++c)
+        for (int r = 0; r < 10; ++r) {
+            if (!g[c][r]) continue;
+            if ((r < 9 && g[c][r + 1] == g[c][r]) || (c < 9 && g[c + 1][r] == g[c][r])) return true;
+        }
+    return false;
+}
+
+// Clears the group at (c, r), lets blocks fall and closes empty columns leftwards.
+void GridClear(Grid& g, int c0, int r0) {
+    std::array<std::array<bool, 10>, 10> seen{};
+    Flood(g, c0, r0, seen);
+    int out = 0;
+    Grid next{};
+    for (int c = 0; c < 10; ++c) {
+        int k = 0;
+        for (int r = 0; r < 10; ++r)
+            if (g[c][r] && !seen[c][r]) next[out][k++] = g[c][r];
+        if (k) ++out;
+    }
+    g = next;
+}
+
+void GridGenerate(Grid& g, std::minstd_rand& rng, std::array<int, 5> counts) {
+    for (int i = 0; i < 100; ++i) {
+        int pick = std::uniform_int_distribution<int>(1, 100 - i)(rng), colour = 0;
+        for (int t = 0; colour < 5; ++colour)
+            if ((t += counts[colour]) >= pick) break;
+        --counts[colour];
+        g[i % 10][i / 10] = colour + 1;
+    }
+}
+
+// ---- boards
+
+const char* kAllRed = "RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR";
+// No two neighbours alike but for the pair at the very end of the block list (top right).
+const char* kLastMove = "RYGBPRYGBB/YGBPRYGBPR/GBPRYGBPRY/BPRYGBPRYG/PRYGBPRYGB/RYGBPRYGBP/YGBPRYGBPR/GBPRYGBPRY/BPRYGBPRYG/PRYGBPRYGB";
+
+// The seeded game with `picture` on the board (hint and its timer off).
+struct Board {
+    bench::Game game;
+    explicit Board(const char* picture) { game.Command(std::string("board ") + picture); }
+    CubeManager* cm() { return GameManager::Instance()->cubeManager; }
+    Cube* At(int row, int column) {
+        for (Cube* c : cm()->AllCubeList)
+            if (c->row == row && c->column == column) return c;
+        return nullptr;
+    }
+};
+
+void BM_GroupSearch(benchmark::State& state) {  // the 30-block red group of the bench board
+    Board b(bench::kFullBoard);
+    Cube* start = b.At(0, 0);
+    for (auto _ : state) {
+        b.cm()->result = std::make_shared<CubeList>(CubeList{start});
+        b.cm()->searchDone.clear();
+        b.cm()->LoopFindNearByCubes(start);
+        benchmark::DoNotOptimize(b.cm()->result->size());
+    }
+    state.counters["blocks"] = static_cast<double>(b.cm()->result->size());
+}
+BENCHMARK(BM_GroupSearch);
+
+void BM_GroupSearchArray(benchmark::State& state) {
+    const Grid g = GridOf(bench::kFullBoard);
+    int size = 0;
+    for (auto _ : state) {
+        std::array<std::array<bool, 10>, 10> seen{};
+        benchmark::DoNotOptimize(size = Flood(g, 0, 0, seen));
+    }
+    state.counters["blocks"] = size;
+}
+BENCHMARK(BM_GroupSearchArray);
+
+void CensusBench(benchmark::State& state, const char* picture) {
+    Board b(picture);
+    for (auto _ : state) {
+        b.cm()->CubeGroupStatistics();
+        benchmark::DoNotOptimize(b.cm()->promptCubeList.get());
+    }
+    state.counters["largest"] = static_cast<double>(b.cm()->promptCubeList->size());
+}
+void BM_Census(benchmark::State& state) { CensusBench(state, bench::kFullBoard); }
+void BM_CensusAllRed(benchmark::State& state) { CensusBench(state, kAllRed); }
+BENCHMARK(BM_Census);
+BENCHMARK(BM_CensusAllRed);
+
+void CensusArrayBench(benchmark::State& state, const char* picture) {
+    const Grid g = GridOf(picture);
+    int largest = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(largest = GridCensus(g));
+    state.counters["largest"] = largest;
+}
+void BM_CensusArray(benchmark::State& state) { CensusArrayBench(state, bench::kFullBoard); }
+void BM_CensusAllRedArray(benchmark::State& state) { CensusArrayBench(state, kAllRed); }
+BENCHMARK(BM_CensusArray);
+BENCHMARK(BM_CensusAllRedArray);
+
+void BM_MoveTest(benchmark::State& state) {  // the only move is found last
+    Board b(kLastMove);
+    for (auto _ : state) benchmark::DoNotOptimize(b.cm()->CheckAvailableCubes(true));
+}
+BENCHMARK(BM_MoveTest);
+
+void BM_MoveTestArray(benchmark::State& state) {
+    const Grid g = GridOf(kLastMove);
+    for (auto _ : state) benchmark::DoNotOptimize(GridHasMove(g));
+}
+BENCHMARK(BM_MoveTestArray);
+
+// The refresh after the red group's clear (blocks off the lists, falls, column closing, the
+// move test), run through by three frames of 0.2 s; the board is put on again untimed.
+void BM_ClearGravityClose(benchmark::State& state) {
+    bench::Game game;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.Command(std::string("board ") + bench::kFullBoard);
+        CubeManager* cm = GameManager::Instance()->cubeManager;
+        Cube* start = nullptr;
+        for (Cube* c : cm->AllCubeList)
+            if (c->row == 0 && c->column == 0) start = c;
+        cm->result = std::make_shared<CubeList>(CubeList{start});
+        cm->searchDone.clear();
+        cm->LoopFindNearByCubes(start);
+        for (Cube* c : *cm->result) GameManager::Instance()->cubeSpawnPool->Despawn(c->gameObject());
+        GameManager::cubeIsMoving = true;
+        state.ResumeTiming();
+        cm->StartSequence(cm->ReFreshCubeList(cm->result));
+        for (int f = 0; f < 3; ++f) game.scene().Frame(0.2);
+    }
+    if (GameManager::cubeIsMoving) state.SkipWithError("the refresh did not end");
+}
+BENCHMARK(BM_ClearGravityClose)->Unit(benchmark::kMicrosecond);
+
+void BM_ClearGravityCloseArray(benchmark::State& state) {
+    const Grid start = GridOf(bench::kFullBoard);
+    for (auto _ : state) {
+        Grid g = start;
+        GridClear(g, 0, 0);
+        benchmark::DoNotOptimize(GridHasMove(g));
+        benchmark::DoNotOptimize(g);
+    }
+}
+BENCHMARK(BM_ClearGravityCloseArray)->Unit(benchmark::kMicrosecond);
+
+// A new level's board: generation and its census, from a board put back to the pool.
+void BM_Generation(benchmark::State& state) {
+    bench::Game game;
+    GameManager* gm = GameManager::Instance();
+    const auto counts = gm->cubeColorList;
+    for (auto _ : state) {
+        state.PauseTiming();
+        gm->cubeManager->Reset();
+        gm->cubeColorList = counts;
+        GameManager::newGame = true;
+        gm->gameData.lastData.clear();
+        state.ResumeTiming();
+        gm->StartSequence(gm->cubeManager->InitCubeList());
+        game.scene().Frame(0.3);  // past the build's first wait: the board is generated
+        benchmark::DoNotOptimize(gm->cubeManager->AllCubeList.size());
+    }
+    state.counters["blocks"] = static_cast<double>(gm->cubeManager->AllCubeList.size());
+}
+BENCHMARK(BM_Generation)->Unit(benchmark::kMicrosecond);
+
+void BM_GenerationArray(benchmark::State& state) {
+    std::minstd_rand rng(bench::kSeed);
+    Grid g{};
+    for (auto _ : state) {
+        GridGenerate(g, rng, {20, 20, 20, 20, 20});
+        benchmark::DoNotOptimize(GridCensus(g));
+    }
+}
+BENCHMARK(BM_GenerationArray)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The draw list: kept sprite look-ups follow every change, opaque pictures skip blending, and
+// the comparison of two frames finds what the renderer must repaint.
+#include <gtest/gtest.h>
+
+#include "platform/core/Scene.h"
+#include "platform/core/Widgets.h"
+#include "platform/gles2/DrawList.h"
+
+namespace {
+
+const char* kAtlas = R"({"width": 100, "height": 100, "sprites": {
+    "a": {"x": 0, "y": 0, "w": 10, "h": 10, "opaque": true},
+    "b": {"x": 50, "y": 0, "w": 10, "h": 10},
+    "b_down": {"x": 50, "y": 50, "w": 10, "h": 10}}})";
+
+struct Fixture {
+    fw::AtlasTable atlas;
+    fw::Scene scene;
+    fw::DrawList list;
+    fw::SceneObject* obj;
+    fw::Sprite* sprite;
+    Fixture() {
+        std::string err;
+        EXPECT_TRUE(atlas.Load(kAtlas, &err)) << err;
+        obj = scene.CreateObject("s");
+        sprite = obj->AddComponent<fw::Sprite>();
+        sprite->spriteName = "a";
+        sprite->width = sprite->height = 10;
+    }
+    void Build(const fw::DrawListBuilder& b) { b.Build(scene, list); }
+};
+
+TEST(DrawListTest, KeptLookUpsFollowNameAndPressedChanges) {
+    Fixture f;
+    const fw::DrawListBuilder builder(f.atlas, nullptr);
+    f.Build(builder);
+    ASSERT_EQ(f.list.quads(), 1u);
+    EXPECT_FLOAT_EQ(f.list.vertices[0].u, 0.f);
+    f.sprite->spriteName = "b";
+    f.Build(builder);
+    EXPECT_FLOAT_EQ(f.list.vertices[0].u, 0.5f);
+    EXPECT_FLOAT_EQ(f.list.vertices[0].v, 0.f);
+    auto* button = f.obj->AddComponent<fw::Button>();
+    button->pressed = true;
+    f.Build(builder);
+    EXPECT_FLOAT_EQ(f.list.vertices[0].v, 0.5f) << "a pressed button shows its _down picture";
+    button->pressed = false;
+    f.sprite->spriteName = "missing";
+    f.Build(builder);
+    EXPECT_EQ(f.list.quads(), 0u);
+}
+
+TEST(DrawListTest, OnlyFullyOpaquePicturesAtFullAlphaSkipBlending) {
+    struct Case {
+        const char* sprite;
+        float alpha;
+        fw::BatchKind kind;
+    };
+    for (const Case& c : {Case{"a", 1.f, fw::BatchKind::Opaque}, Case{"a", 0.5f, fw::BatchKind::Sprite},
+                          Case{"b", 1.f, fw::BatchKind::Sprite}}) {
+        Fixture f;
+        f.sprite->spriteName = c.sprite;
+        f.obj->alpha = c.alpha;
+        f.Build(fw::DrawListBuilder(f.atlas, nullptr));
+        ASSERT_EQ(f.list.batches.size(), 1u);
+        EXPECT_EQ(f.list.batches[0].kind, c.kind) << c.sprite << " at alpha " << c.alpha;
+    }
+}
+
+// A list of unit quads at the given x positions (y from 0 to 1).
+fw::DrawList Quads(std::initializer_list<float> xs) {
+    fw::DrawList l;
+    for (float x : xs)
+        for (auto [dx, dy] : {std::pair{0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}}) l.vertices.push_back({x + dx, dy, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0});
+    return l;
+}
+
+TEST(DrawListTest, TheComparisonBoundsWhatChanged) {
+    struct Case {
+        const char* what;
+        fw::DrawList before, after;
+        float x0, x1;  // the damaged span; x0 == x1 for none
+    };
+    const Case cases[] = {
+        {"nothing changed", Quads({0, 10, 20}), Quads({0, 10, 20}), 0, 0},
+        {"one quad moved", Quads({0, 10, 20}), Quads({0, 12, 20}), 10, 13},
+        {"a quad came last", Quads({0, 10}), Quads({0, 10, 30}), 30, 31},
+        {"a quad went from the middle", Quads({0, 10, 20}), Quads({0, 20}), 10, 11},
+        {"a quad came first", Quads({5}), Quads({40, 5}), 40, 41},
+    };
+    for (const Case& c : cases) {
+        const fw::Damage d = fw::Compare(c.before, c.after);
+        EXPECT_FALSE(d.everything) << c.what;
+        if (c.x0 == c.x1) {
+            EXPECT_TRUE(d.area.Empty()) << c.what;
+        } else {
+            EXPECT_FLOAT_EQ(d.area.x0, c.x0) << c.what;
+            EXPECT_FLOAT_EQ(d.area.x1, c.x1) << c.what;
+            EXPECT_FLOAT_EQ(d.area.y0, 0) << c.what;
+            EXPECT_FLOAT_EQ(d.area.y1, 1) << c.what;
+        }
+    }
+    fw::DrawList shaken = Quads({0});
+    shaken.camera = {2, 0, 0};
+    EXPECT_TRUE(fw::Compare(Quads({0}), shaken).everything) << "a camera shake moves everything";
+}
+
+}  // namespace
