@@ -1,5 +1,6 @@
-// The one home of the stb implementations (PNG reading and writing, rectangle packing, TrueType),
-// for the renderer, the generators and the tests alike; their own warnings stay here.
+// The one home of the stb implementations (PNG reading and writing, rectangle packing, TrueType,
+// the music's Ogg Vorbis decoder) for the renderer, the backends, the generators and the tests;
+// their own warnings stay here.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -11,6 +12,10 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wunused-value"
+#pragma GCC diagnostic ignored "-Wunused-variable"
+#pragma GCC diagnostic ignored "-Wmisleading-indentation"
 #endif
 
 #include <zlib.h>
@@ -40,6 +45,7 @@ static unsigned char* ZlibCompress(unsigned char* data, int size, int* outSize, 
 #include <stb/stb_rect_pack.h>
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
+#include <stb/stb_vorbis.h>  // its implementation comes with it; users include it header-only
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
