@@ -151,6 +151,18 @@ void GameManager::SaveLevelData() {
     for (const CubeData* d : cubeManager->AllCubeDataList) gameData.lastData.push_back(*d);
 }
 
+void GameManager::SaveSnapshot() {
+    if (!saveManager || !gameStatus) return;
+    GameData record = gameData;
+    if (isGaming) {
+        record.lastLevel = gameStatus->currentLevel;
+        record.lastScore = gameStatus->currentScore;
+        record.lastData.clear();
+        for (const CubeData* d : cubeManager->AllCubeDataList) record.lastData.push_back(*d);
+    }
+    saveManager->Save(record);
+}
+
 void GameManager::SaveNextLevelData() {
     gameData.lastLevel = gameStatus->currentLevel + 1;
     gameData.lastScore = gameStatus->currentScore;

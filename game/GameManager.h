@@ -69,6 +69,9 @@ public:
     void SaveLevelData();
     void SaveNextLevelData();
     void SaveHighestLevelData();
+    // Stores what the destroy handling would store (the board of a level in progress), leaving
+    // gameData and the running game as they are: for backends that get no clean exit (the page).
+    void SaveSnapshot();
     void Shake(float time, float _shakeFactor);
 
     AudioManager* GetAudioManager() const { return audioManager; }

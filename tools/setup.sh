@@ -3,6 +3,9 @@
 
 CUBEFALL_BUILD_PACKAGES=(cmake make g++ pkg-config nlohmann-json3-dev libstb-dev libcereal-dev
   libglfw3-dev libgles-dev libopenal-dev fonts-wqy-microhei)
+# The page: emscripten, the WebP and Ogg encoders of its packaging, and the browser of its tests.
+CUBEFALL_WEB_PACKAGES=(emscripten webp vorbis-tools nodejs)
+CUBEFALL_BROWSER_PACKAGES=(chromium)
 CUBEFALL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0)
 
 cubefall_as_root() {
