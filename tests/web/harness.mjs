@@ -77,3 +77,11 @@ export async function settle(page, until = () => true, timeout = 15000) {
     await page.waitForTimeout(100);
   }
 }
+
+// Waits for the popup of that name to have opened (its opening animation is over), as a
+// person would before touching its buttons.
+export async function popupOpen(page, name) {
+  const s = await settle(page, (t) => t.screens.includes(name));
+  await page.waitForTimeout(700);
+  return s;
+}
