@@ -34,10 +34,11 @@ EM_JS(void, cf_page_failed, (const char* what), {
     if (c && c.fail) c.fail(UTF8ToString(what)); else console.error(UTF8ToString(what));
 });
 
-// After each drawn frame: the page counts them (idle checks) and times the first.
-EM_JS(void, cf_page_drawn, (), {
+// After each drawn frame: the page counts them (idle checks) and times the first. `activity`
+// is what the scene does now (0 still, 1 endless loops only, 2 moving), for the benchmark.
+EM_JS(void, cf_page_drawn, (int activity), {
     var c = Module.cubefall;
-    if (c && c.drawn) c.drawn();
+    if (c && c.drawn) c.drawn(activity);
 });
 
 EM_JS(void, cf_page_ready, (), {
@@ -102,12 +103,12 @@ void FrameSoon() {
     emscripten_request_animation_frame(OnAnimationFrame, nullptr);
 }
 
-void Draw() {
+void Draw(fw::Scene::Activity activity) {
     int w, h;
     page->canvas.FramebufferSize(w, h);
     page->builder->Build(page->game->scene(), page->list);
     page->renderer.Draw(page->list, w, h);
-    cf_page_drawn();
+    cf_page_drawn(static_cast<int>(activity));
 }
 
 // The desktop's rule: the display rate while something that ends moves, a calm 15 frames a
@@ -120,7 +121,7 @@ void Tick(double now) {
     page->last = now;
     const fw::Scene::Activity after = scene.CurrentActivity();
     if (page->dirty || before != fw::Scene::Activity::Idle || after != fw::Scene::Activity::Idle) {
-        Draw();
+        Draw(after);
         page->dirty = false;
     }
     if (page->hidden) return;
@@ -293,12 +294,13 @@ int main(int argc, char** argv) {
     if (!ReadFile(gen + "/atlas.json", json) || !page->atlas.Load(json, &err))
         return Fail("atlas table: " + gen + "/atlas.json " + err);
     fw::Image atlasImage, fontImage;
-    if (!fw::WebCanvas::TakePageImage("atlas", atlasImage, &err)) return Fail(err);
+    if (!fw::WebCanvas::TakePageImage("atlas", false, atlasImage, &err)) return Fail(err);
     std::string fontError;
     page->haveFont = ReadFile(gen + "/font.json", json) && page->font.Load(json, &fontError) &&
-                     fw::LoadPng(gen + "/font.png", 1, fontImage, &fontError);
+                     fw::WebCanvas::TakePageImage("font", true, fontImage, &fontError);
     if (!page->haveFont) fw::Log::Write("cubefall: no text font (" + fontError + "); labels stay empty");
     if (!page->renderer.Init(atlasImage, fontImage, &err)) return Fail(err);
+    fontImage = {};
     page->builder = std::make_unique<fw::DrawListBuilder>(page->atlas, page->haveFont ? &page->font : nullptr);
 
     try {

@@ -69,8 +69,8 @@ target_link_libraries(cubefall_web PRIVATE cubefall_app cubefall_web_platform)
 target_compile_definitions(cubefall_web PRIVATE CUBEFALL_GENERATED_DIR="/gen")
 set_target_properties(cubefall_web PROPERTIES OUTPUT_NAME cubefall SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/out")
-# Templates and the small generated tables go into the preloaded package; the atlas and the
-# clips travel beside it in forms the browser decodes itself (web/package.mjs).
+# Templates and the small generated tables go into the preloaded package; the atlas, the font
+# texture and the clips travel beside it in forms the browser decodes itself (web/package.mjs).
 set(gen "${CUBEFALL_NATIVE_ASSETS}")
 target_link_options(cubefall_web PRIVATE ${CUBEFALL_WEB_FLAGS}
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
@@ -80,10 +80,8 @@ target_link_options(cubefall_web PRIVATE ${CUBEFALL_WEB_FLAGS}
   -sINVOKE_RUN=1 -sEXIT_RUNTIME=0
   "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
   "--preload-file=${gen}/atlas.json@/gen/atlas.json"
-  "--preload-file=${gen}/font.json@/gen/font.json"
-  "--preload-file=${gen}/font.png@/gen/font.png")
-set_property(TARGET cubefall_web APPEND PROPERTY LINK_DEPENDS
-  "${gen}/atlas.json" "${gen}/font.json" "${gen}/font.png")
+  "--preload-file=${gen}/font.json@/gen/font.json")
+set_property(TARGET cubefall_web APPEND PROPERTY LINK_DEPENDS "${gen}/atlas.json" "${gen}/font.json")
 
 # The finished page: our HTML and host script, the service worker with its file list, the
 # manifest and icons, the atlas as lossless WebP and the clips as Ogg Vorbis.

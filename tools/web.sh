@@ -35,9 +35,10 @@ cmake --build "$native" -j "$jobs" --target "${targets[@]}" >/dev/null
 export NODE_PATH=/usr/share/nodejs
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-# The toolchain file directly: emcmake would add Node flags that Node 20 refuses.
+# The toolchain file directly: emcmake would add Node flags that Node 20 refuses. Built for
+# size: the download is what a phone waits for, and the game's own work per frame is tiny.
 cmake -S . -B build-web/wasm -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DCUBEFALL_WERROR=$werror \
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DCUBEFALL_WERROR=$werror \
   -DCUBEFALL_NATIVE_ASSETS="$PWD/$native/assets" -DCUBEFALL_SITE_DIR="$PWD/build-web/site" >/dev/null
 cmake --build build-web/wasm -j "$jobs"
 echo "cubefall: the page is in build-web/site (open index.html through a web server, not as a file)"

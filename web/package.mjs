@@ -1,5 +1,6 @@
-// Packages the page: the emscripten output, our HTML and host script, the atlas as lossless
-// WebP (colours kept under transparent pixels, so it draws exactly like the PNG), the clips as
+// Packages the page: the emscripten output, our HTML and host script, the atlas and the font
+// texture as lossless WebP (colours kept under transparent pixels, so they draw exactly like
+// the PNGs), the clips as
 // Ogg Vorbis decoded by the browser, icons drawn from the game's blocks, the web app manifest
 // and the service worker with this build's file list. The raw atlas copy never ships.
 //   node web/package.mjs --code DIR --gen DIR --page DIR --out DIR
@@ -20,10 +21,11 @@ fs.mkdirSync(out, { recursive: true });
 fs.mkdirSync(work, { recursive: true });
 fs.mkdirSync(path.join(out, "Audios"), { recursive: true });
 
-// Runs `make(to)` only when `from` is newer than the kept result.
+// Runs `make(to)` only when `from` (or this recipe) is newer than the kept result.
+const recipe = fs.statSync(new URL(import.meta.url)).mtimeMs;
 function converted(from, name, make) {
   const to = path.join(work, name);
-  if (!fs.existsSync(to) || fs.statSync(to).mtimeMs < fs.statSync(from).mtimeMs) {
+  if (!fs.existsSync(to) || fs.statSync(to).mtimeMs < Math.max(recipe, fs.statSync(from).mtimeMs)) {
     make(to + ".part");
     fs.renameSync(to + ".part", to);
   }
@@ -38,6 +40,22 @@ for (const f of ["cubefall.js", "cubefall.wasm", "cubefall.data"]) copy(path.joi
 const atlasPng = path.join(args.gen, "atlas.png");
 copy(converted(atlasPng, "atlas.webp", (to) =>
   execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-z", "6", atlasPng, "-o", to])), "atlas.webp");
+
+// --- the font's distance field, a grey picture: moved into the alpha channel, which is what
+// the renderer's one-channel texture takes from an image the browser decodes
+const fontPng = path.join(args.gen, "font.png");
+copy(converted(fontPng, "font.webp", (to) => {
+  execFileSync("cwebp", ["-quiet", "-lossless", "-exact", fontPng, "-o", to + ".grey.webp"]);
+  execFileSync("dwebp", ["-quiet", to + ".grey.webp", "-pam", "-o", to + ".pam"]);
+  const pam = fs.readFileSync(to + ".pam");
+  const end = pam.indexOf("ENDHDR\n", 0, "latin1") + 7;
+  const px = Buffer.from(pam.subarray(end));
+  for (let i = 0; i < px.length; i += 4) { px[i + 3] = px[i]; px[i] = px[i + 1] = px[i + 2] = 255; }
+  fs.writeFileSync(to + ".pam", Buffer.concat([pam.subarray(0, end), px]));
+  execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-z", "6", to + ".pam", "-o", to]);
+  fs.unlinkSync(to + ".grey.webp");
+  fs.unlinkSync(to + ".pam");
+}), "font.webp");
 
 // --- clips: the generator's .ogg when it makes one, else ours from its WAV. Lengths come from
 // the WAV (its exact sample count), so the game's timing is the desktop's and the music's loop
@@ -158,7 +176,7 @@ fs.writeFileSync(path.join(out, "manifest.webmanifest"), JSON.stringify({
 // --- page, host script, service worker: stamped with this build's version and file list
 copy(path.join(args.page, "page.js"), "page.js");
 copy(path.join(args.page, "page.css"), "page.css");
-const shipped = ["cubefall.js", "cubefall.wasm", "cubefall.data", "atlas.webp", "page.js", "page.css", "manifest.webmanifest",
+const shipped = ["cubefall.js", "cubefall.wasm", "cubefall.data", "atlas.webp", "font.webp", "page.js", "page.css", "manifest.webmanifest",
   "icon-192.png", "icon-512.png", ...Object.values(clips).map((c) => c.file)];
 const hash = createHash("sha256");
 const sizes = {};

@@ -20,7 +20,7 @@
   });
 
   // --- progress: bytes of what the first frame needs
-  const needed = ["cubefall.wasm", "cubefall.data", "atlas.webp"];
+  const needed = ["cubefall.wasm", "cubefall.data", "atlas.webp", "font.webp"];
   const total = needed.reduce((n, f) => n + (BUILD.sizes[f] || 0), 0) || 1;
   const loaded = {};
   function progress(file, bytes) {
@@ -55,11 +55,13 @@
     box.hidden = false;
   }
 
-  // --- the atlas: lossless WebP, decoded off the main thread, colours kept exactly
-  const atlasReady = fetch("atlas.webp")
-    .then((r) => counted("atlas.webp", r))
+  // --- the atlas and the font texture: lossless WebP, decoded off the main thread, colours
+  // kept exactly (no premultiplying, no colour management)
+  const image = (name) => fetch(name + ".webp")
+    .then((r) => counted(name + ".webp", r))
     .then((b) => createImageBitmap(new Blob([b], { type: "image/webp" }), { premultiplyAlpha: "none", colorSpaceConversion: "none" }))
-    .then((bitmap) => { Cubefall.images.atlas = bitmap; });
+    .then((bitmap) => { Cubefall.images[name] = bitmap; performance.mark("cubefall:" + name); });
+  const imagesReady = Promise.all([image("atlas"), image("font")]);
 
   // --- sound
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
@@ -237,8 +239,9 @@
       if (m) progress("cubefall.data", Number(m[1]));
     },
     preRun: [() => {
-      Module.addRunDependency("atlas");
-      atlasReady.then(() => Module.removeRunDependency("atlas"), (e) => fail("the atlas did not load (" + e + ")"));
+      performance.mark("cubefall:code");
+      Module.addRunDependency("images");
+      imagesReady.then(() => Module.removeRunDependency("images"), (e) => fail("the pictures did not load (" + e + ")"));
     }],
     // The code compiles while it downloads; the bar counts its bytes on the way.
     instantiateWasm(imports, receive) {
@@ -261,6 +264,7 @@
   }
 
   function ready() {
+    performance.mark("cubefall:ready");
     Cubefall.ready = true;
     for (const [op, arg] of queuedReports.splice(0)) Cubefall.report(op, arg);
     if (query.has("channel")) Cubefall.report("GetChannel", query.get("channel"));

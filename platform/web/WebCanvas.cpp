@@ -19,31 +19,34 @@ EM_JS(void, cf_page_image_size, (const char* name, int* w, int* h), {
     HEAP32[h >> 2] = img ? img.height : 0;
 });
 
-// Uploads the bitmap unchanged (no premultiplying, no colour conversion) and reads it back
-// from a framebuffer: rows come out top first, as the image has them. 1 on success.
-EM_JS(int, cf_page_image_read, (const char* name, unsigned char* out), {
+// Arms the GL context's texImage2D: the next upload of `width` x `height` in `format` with
+// placeholder pixels takes the decoded picture, unchanged (no premultiplying, no colour
+// conversion). Emscripten's glTexImage2D calls it with the pixels as a typed array or null.
+EM_JS(void, cf_page_image_arm, (const char* name, int format), {
     var key = UTF8ToString(name);
     var img = Module.cubefall.images[key];
-    var gl = GLctx;
-    var tex = gl.createTexture();
-    gl.bindTexture(gl.TEXTURE_2D, tex);
-    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
-    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
-    gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, img);
-    var fb = gl.createFramebuffer();
-    gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
-    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
-    var ok = gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE;
-    if (ok) gl.readPixels(0, 0, img.width, img.height, gl.RGBA, gl.UNSIGNED_BYTE,
-                          HEAPU8.subarray(out, out + img.width * img.height * 4));
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    gl.bindTexture(gl.TEXTURE_2D, null);
-    gl.deleteFramebuffer(fb);
-    gl.deleteTexture(tex);
-    if (img.close) img.close();
     delete Module.cubefall.images[key];
-    return ok ? 1 : 0;
+    var gl = GLctx;
+    if (!gl.cubefallPending) {
+        gl.cubefallPending = [];
+        var original = gl.texImage2D;
+        gl.texImage2D = function() {
+            var a = arguments;
+            for (var i = 0; a.length === 9 && i < gl.cubefallPending.length; ++i) {
+                var p = gl.cubefallPending[i];
+                if (p.img.width !== a[3] || p.img.height !== a[4] || p.format !== a[6]) continue;
+                gl.cubefallPending.splice(i, 1);
+                gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+                gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+                original.call(gl, a[0], a[1], a[2], a[6], a[7], p.img);
+                gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
+                if (p.img.close) p.img.close();
+                return;
+            }
+            return original.apply(gl, a);
+        };
+    }
+    gl.cubefallPending.push({ img: img, format: format });
 });
 
 WebCanvas* Self(void* p) { return static_cast<WebCanvas*>(p); }
@@ -167,22 +170,19 @@ Vec3 WebCanvas::ToCanvas(double cssX, double cssY) const {
     return {x, y, 0};
 }
 
-bool WebCanvas::TakePageImage(const std::string& name, Image& out, std::string* error) {
+bool WebCanvas::TakePageImage(const std::string& name, bool alphaOnly, Image& out, std::string* error) {
     int w = 0, h = 0;
     cf_page_image_size(name.c_str(), &w, &h);
     if (w <= 0 || h <= 0) {
         if (error) *error = "the page did not decode " + name;
         return false;
     }
+    cf_page_image_arm(name.c_str(), alphaOnly ? 0x1906 /* GL_ALPHA */ : 0x1908 /* GL_RGBA */);
     out.width = w;
     out.height = h;
-    out.channels = 4;
-    out.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
-    if (!cf_page_image_read(name.c_str(), out.pixels.data())) {
-        if (error) *error = "cannot read back " + name;
-        out = {};
-        return false;
-    }
+    out.channels = alphaOnly ? 1 : 4;
+    // The renderer skips an empty one-channel image, so that one gets zeros to stand in.
+    out.pixels.assign(alphaOnly ? static_cast<size_t>(w) * h : 0, 0);
     return true;
 }
 

@@ -20,9 +20,12 @@ public:
     // Matches the buffer to CSS size x devicePixelRatio; true when it changed.
     bool Fit();
 
-    // The atlas the page decoded (web/page.js: lossless WebP, colours kept under transparent
-    // pixels), read back exactly through the GL context. False when the page has none.
-    static bool TakePageImage(const std::string& name, Image& out, std::string* error);
+    // A picture the page decoded (web/page.js: lossless WebP, colours kept under transparent
+    // pixels) goes to the GPU as it is, without a copy through memory: `out` gets its size and
+    // a placeholder, and the renderer's upload of an image of that size and kind (`alphaOnly`:
+    // its one-channel texture, taken from the picture's alpha) takes the picture instead.
+    // False when the page has no such picture.
+    static bool TakePageImage(const std::string& name, bool alphaOnly, Image& out, std::string* error);
 
     std::function<void(Vec3 canvasPoint)> onPress;    // finger or button down
     std::function<void(Vec3 canvasPoint)> onRelease;  // finger or button up

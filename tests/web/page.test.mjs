@@ -77,6 +77,25 @@ async function assertPictureShows(page, board, name) {
   assert.deepEqual(wrong, [], `${name}: blocks drawn in the wrong colour`);
 }
 
+// The label on a button is drawn as text: beside the button's centre some, not all, pixels
+// are the text's white (no text, or boxes where the glyphs should be, fail).
+async function assertTextDrawn(page, screen, handler, name) {
+  const where = await command(page, `where ${screen} ${handler}`);
+  const img = decodePng(await page.screenshot({ path: path.join(SHOTS, name) }));
+  const { w, h, dpr } = await page.evaluate(() => ({ w: innerWidth, h: innerHeight, dpr: devicePixelRatio }));
+  const s = Math.min(w / 720, h / 1280);
+  let white = 0, all = 0;
+  for (let dx = 0; dx <= 130; dx += 2) {
+    for (let dy = -18; dy <= 18; dy += 2) {
+      const x = (w / 2 + (where.x + dx) * s) * dpr, y = (h / 2 - (where.y + dy) * s) * dpr;
+      const [R, G, B] = img.pixel(Math.round(x), Math.round(y));
+      all++;
+      if (R > 230 && G > 230 && B > 230) white++;
+    }
+  }
+  assert.ok(white / all > 0.03 && white / all < 0.45, `${name}: ${(100 * white / all).toFixed(0)} % of the label's box is white`);
+}
+
 test("a new game by touch; clears change the board as the native driver says; the picture shows it", () => withPhone(async (context) => {
   const page = await open(context, url + "?seed=11&no-sw");
   assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [1170, 2532], "buffer = CSS size x DPR");
@@ -111,7 +130,7 @@ test("pause and the sound switches; hiding the page saves without stopping; relo
   await settle(page, (t) => !t.sound && !t.music);
   const bgm = await page.evaluate(() => Object.values(Cubefall.audio.voices).filter((v) => v.loop).map((v) => ({ muted: v.muted, path: v.path })));
   assert.deepEqual(bgm, [{ muted: true, path: "Audios/bgm" }], "the music plays on, muted");
-  await page.screenshot({ path: path.join(SHOTS, "pause.png") });
+  await assertTextDrawn(page, "PausePopup", "BackToMenu", "pause.png");
   await touchButton(page, "PausePopup", "Close");
   s = await settle(page, (t) => !t.screens.includes("PausePopup"));
 
