@@ -96,12 +96,20 @@ const tapAt = await page.evaluate(() => performance.now());
 await page.touchscreen.tap(p.x, p.y);
 await settle(page, (s) => s.board.join("").split("R").length === 1, 20000);
 const times = await page.evaluate(() => window.frameTimes);
-console.log("activity per frame", (await page.evaluate(() => window.frameActivity)).join(""));
+const moving = (await page.evaluate(() => window.frameActivity)).every((a) => a === 2);
 // From the first frame after the tap to the last frame of the clear's motion.
 const gaps = times.slice(1).map((t, i) => t - times[i]);
 const span = (times[times.length - 1] - times[0]) / 1000;
 const fps = (times.length - 1) / span;
 await ctx.close();
+
+// The anchor of the frame rate: an empty WebGL canvas of the same size cleared every frame.
+const spinCtx = await phone(browser, { deviceScaleFactor: DPR });
+const spin = await spinCtx.newPage();
+await spin.goto(empty.url + "spin.html");
+const spinTimes = await spin.waitForFunction(() => window.frameTimes.length >= 90 && window.frameTimes, null, { timeout: 60000 }).then((h) => h.jsonValue());
+const spinFps = (spinTimes.length - 1) / ((spinTimes[spinTimes.length - 1] - spinTimes[0]) / 1000);
+await spinCtx.close();
 await browser.close();
 site.server.close();
 empty.server.close();
@@ -113,4 +121,5 @@ console.log(`first frame from navigation (median of ${RUNS}): game ${median(game
 console.log(`first visit sent by the server (gzip where it helps, service worker included): ${kb(firstVisit)}; code (wasm + js, gzip): ${kb(code)}`);
 for (const x of files.sort((a, b) => b.sent - a.sent)) console.log(`  ${x.f.padEnd(22)} ${kb(x.raw).padStart(10)} raw ${kb(x.sent).padStart(10)} sent`);
 console.log(`still menu, 5 s: ${idleFrames} frames drawn, main thread busy ${idleCpu.toFixed(2)} %`);
-console.log(`30-block lightning clear: ${times.length} frames in ${span.toFixed(2)} s = ${fps.toFixed(1)} fps; longest gap ${Math.max(...gaps).toFixed(1)} ms; first frame ${(times[0] - tapAt).toFixed(0)} ms after the tap`);
+console.log(`30-block lightning clear: ${times.length} frames in ${span.toFixed(2)} s = ${fps.toFixed(1)} fps; longest gap ${Math.max(...gaps).toFixed(1)} ms; first frame ${(times[0] - tapAt).toFixed(0)} ms after the tap` +
+  `${moving ? "" : " (some frames were not counted as moving)"}; empty canvas cleared each frame: ${spinFps.toFixed(1)} fps`);

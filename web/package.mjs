@@ -107,8 +107,17 @@ function crc32(buf) {
   return (crc ^ 0xffffffff) >>> 0;
 }
 function encodePng(w, h, rgba) {
-  const raw = Buffer.alloc((w * 4 + 1) * h);
-  for (let y = 0; y < h; y++) rgba.copy(raw, y * (w * 4 + 1) + 1, y * w * 4, (y + 1) * w * 4);
+  // Every row Paeth-filtered: the icons' smooth shading compresses several times better.
+  const stride = w * 4, raw = Buffer.alloc((stride + 1) * h);
+  for (let y = 0; y < h; y++) {
+    raw[y * (stride + 1)] = 4;
+    for (let i = 0; i < stride; i++) {
+      const at = y * stride + i;
+      const a = i >= 4 ? rgba[at - 4] : 0, b = y > 0 ? rgba[at - stride] : 0, c = i >= 4 && y > 0 ? rgba[at - stride - 4] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      raw[y * (stride + 1) + 1 + i] = (rgba[at] - (pa <= pb && pa <= pc ? a : pb <= pc ? b : c)) & 255;
+    }
+  }
   const chunk = (type, data) => {
     const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
     const td = Buffer.concat([Buffer.from(type, "latin1"), data]);

@@ -270,7 +270,9 @@
     if (query.has("channel")) Cubefall.report("GetChannel", query.get("channel"));
     audio.loadAll();
     if ("serviceWorker" in navigator && !query.has("no-sw")) {
+      // Asking for an update on every start: a new build is found on the first visit after it.
       navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
+        .then((reg) => reg.update())
         .catch((e) => log("works online only: " + e));
     }
   }

@@ -5,9 +5,11 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
+import os from "node:os";
 import { after, before, test } from "node:test";
-import { ROOT, command, launch, open, phone, popupOpen, settle, startServer, toPage, touchButton, touchCell, waitFirstFrame } from "./harness.mjs";
+import { ROOT, SITE, command, launch, open, phone, popupOpen, settle, startServer, toPage, touchButton, touchCell, waitFirstFrame } from "./harness.mjs";
 import { decodePng } from "./png.mjs";
+import { serve } from "../../web/serve.mjs";
 
 const NATIVE = process.env.CUBEFALL_BINARY || path.join(ROOT, "build/cubefall");
 const SHOTS = path.join(ROOT, "build-web/screenshots");
@@ -130,6 +132,12 @@ test("pause and the sound switches; hiding the page saves without stopping; relo
   await settle(page, (t) => !t.sound && !t.music);
   const bgm = await page.evaluate(() => Object.values(Cubefall.audio.voices).filter((v) => v.loop).map((v) => ({ muted: v.muted, path: v.path })));
   assert.deepEqual(bgm, [{ muted: true, path: "Audios/bgm" }], "the music plays on, muted");
+  // The compressed music decodes to the clip's exact length and loops at it: no gap.
+  const loop = await page.evaluate(() => {
+    const v = Object.values(Cubefall.audio.voices).find((x) => x.loop), c = Cubefall.build.clips["Audios/bgm"];
+    return { decoded: v.src.buffer.duration, loopEnd: v.src.loopEnd, loopStart: v.src.loopStart, clip: c.samples / c.rate };
+  });
+  assert.ok(Math.abs(loop.decoded - loop.clip) < 0.001 && loop.loopEnd === loop.clip && loop.loopStart === 0, JSON.stringify(loop));
   await assertTextDrawn(page, "PausePopup", "BackToMenu", "pause.png");
   await touchButton(page, "PausePopup", "Close");
   s = await settle(page, (t) => !t.screens.includes("PausePopup"));
@@ -250,9 +258,39 @@ test("a still menu draws no frames", () => withPhone(async (context) => {
 test("after the first visit the game starts offline", () => withPhone(async (context) => {
   const page = await open(context, url);
   await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null || caches.keys().then((k) => k.length > 0));
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);  // claimed: everything is kept
   await context.setOffline(true);
   await page.reload();
   await waitFirstFrame(page);
   assert.ok((await command(page, "state")).screens.includes("MainMenuPanel"));
+}));
+
+test("a new build served replaces the offline copy", () => withPhone(async (context) => {
+  // A copy of the page, so that it can become a "new build": another version and a changed file.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "cubefall-site-"));
+  fs.cpSync(SITE, dir, { recursive: true });
+  const copy = await serve(dir, { port: 0 });
+  try {
+    const page = await open(context, copy.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const first = await page.evaluate(() => caches.keys());
+    assert.equal(first.length, 1);
+    const sw = fs.readFileSync(path.join(dir, "sw.js"), "utf8");
+    const old = first[0].replace("cubefall-", "");
+    fs.writeFileSync(path.join(dir, "sw.js"), sw.replace(old, "f".repeat(old.length)));
+    fs.appendFileSync(path.join(dir, "page.js"), "\n// the new build\n");
+    await page.reload();
+    await waitFirstFrame(page);
+    for (let end = Date.now() + 15000; ;) {
+      const keys = await page.evaluate(() => caches.keys());
+      if (keys.join() === "cubefall-" + "f".repeat(old.length)) break;
+      assert.ok(Date.now() < end, "the old copy is still kept: " + keys.join());
+      await page.waitForTimeout(200);
+    }
+    const cached = await page.evaluate(async () => (await (await caches.match("page.js")).text()).slice(-40));
+    assert.ok(cached.includes("// the new build"), "the new build's files are what is kept");
+  } finally {
+    copy.server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }));
