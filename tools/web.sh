@@ -49,7 +49,7 @@ if [ $test = 1 ]; then
   if [ ! -f tests/web/node_modules/playwright-core/package.json ]; then
     (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   fi
-  CUBEFALL_BINARY="$PWD/$native/cubefall" node --test --test-concurrency=1 tests/web/page.test.mjs
+  CUBEFALL_BINARY="$PWD/$native/cubefall" node --test tests/web/page.test.mjs
 fi
 if [ $play = 1 ] && [ $serve = 1 ]; then
   exec node web/serve.mjs build-web/site --host "$host" --port "$port"

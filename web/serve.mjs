@@ -64,7 +64,7 @@ if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.me
   const { url } = await serve(dir, opt);
   console.log(`cubefall: serving ${dir} at ${url}`);
   if (opt.host === "127.0.0.1") {
-    console.log("  On a phone on the same network: run ./play web --host 0.0.0.0 and open http://<this computer's address>:" +
-      `${opt.port}/ (over plain http the phone plays online only; offline play needs https or localhost).`);
+    console.log(`  On a phone on the same network: run ./play web --host 0.0.0.0 --port ${opt.port} and open ` +
+      `http://<this computer's address>:${opt.port}/ (over plain http the phone plays online only; offline play needs https or localhost).`);
   }
 }
