@@ -165,6 +165,14 @@ void GameManager::SaveLevelData() {
     gameData.lastData = std::move(board);
 }
 
+void GameManager::SaveSnapshot() {
+    if (!saveManager || !gameStatus || !level) return;
+    const GameData kept = gameData;
+    SaveCurrentState();
+    saveManager->Save(gameData);
+    gameData = kept;
+}
+
 void GameManager::SaveNextLevelData() {
     gameData.lastLevel = gameStatus->currentLevel + 1;
     gameData.lastScore = gameStatus->currentScore + level->pointsOwed();
@@ -187,11 +195,6 @@ void GameManager::SaveCurrentState() {
     }
 }
 
-void GameManager::SaveForExit() {
-    SaveCurrentState();
-    Save();
-}
-
 void GameManager::Shake(float time, float _shakeFactor) {
     if (cameraShake) cameraShake->StartShake(time, _shakeFactor);
 }
@@ -205,6 +208,5 @@ void GameManager::GiftTimer() {
 }
 
 void GameManager::OnDestroy() {
-    if (!saveManager || !gameStatus || !level) return;
-    SaveForExit();
+    SaveSnapshot();
 }

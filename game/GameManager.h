@@ -82,10 +82,11 @@ public:
     // once what is running has finished, with points still flying counted in; after a settled
     // level, the next level or the lost one. The running game is not changed.
     void SaveCurrentState();
-    // The destroy-handling save (the program is closing, or may be killed next).
-    void SaveForExit();
     // A new attempt at the current level on this board, built like a restored saved board.
     void PlaceBoard(const std::vector<CubeData>& records);
+    // Stores what SaveCurrentState would write, leaving gameData and the running game as they
+    // are: the destroy handling, and backends that get no clean exit (the page, when hidden).
+    void SaveSnapshot();
     void Shake(float time, float _shakeFactor);
 
     AudioManager* GetAudioManager() const { return audioManager; }

@@ -7,6 +7,9 @@ CUBEFALL_BUILD_PACKAGES=(cmake make g++ pkg-config nlohmann-json3-dev libstb-dev
 CUBEFALL_BUILD_PACKAGES+=(libvorbis-dev zlib1g-dev)
 # bench/measure.sh clicks through the game like a player.
 CUBEFALL_BENCH_PACKAGES=(xdotool)
+# The page: emscripten, the WebP and Ogg encoders of its packaging, and the browser of its tests.
+CUBEFALL_WEB_PACKAGES=(emscripten webp vorbis-tools nodejs)
+CUBEFALL_BROWSER_PACKAGES=(chromium)
 CUBEFALL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0)
 
 cubefall_as_root() {

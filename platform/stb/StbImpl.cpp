@@ -12,12 +12,15 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wunused-value"
 #pragma GCC diagnostic ignored "-Wunused-variable"
 #pragma GCC diagnostic ignored "-Wmisleading-indentation"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #endif
 
+#ifndef __EMSCRIPTEN__  // the page writes no PNG
 #include <zlib.h>
 
 #include <cstdlib>
@@ -34,6 +37,7 @@ static unsigned char* ZlibCompress(unsigned char* data, int size, int* outSize, 
     return out;
 }
 #define STBIW_ZLIB_COMPRESS ZlibCompress
+#endif
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG

@@ -1,0 +1,322 @@
+// The page's entry point: the scene on WebGL, WebAudio, localStorage and the page host, one
+// frame per animation frame while something moves, none while the picture is still.
+// web/page.js loads the data, decodes the atlas and the clips, and calls the exports below.
+#include <emscripten.h>
+#include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/GameScene.h"
+#include "app/HeadlessDriver.h"
+#include "game/GameManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Widgets.h"
+#include "platform/gles2/BakedFont.h"
+#include "platform/gles2/DrawList.h"
+#include "platform/gles2/Image.h"
+#include "platform/gles2/Renderer.h"
+#include "platform/web/WebAudio.h"
+#include "platform/web/WebCanvas.h"
+#include "platform/web/WebHost.h"
+#include "platform/web/WebSettings.h"
+
+namespace {
+
+EM_JS(void, cf_page_failed, (const char* what), {
+    var c = Module.cubefall;
+    if (c && c.fail) c.fail(UTF8ToString(what)); else console.error(UTF8ToString(what));
+});
+
+// After each drawn frame: the page counts them (idle checks) and times the first. `activity`
+// is what the scene does now (0 still, 1 endless loops only, 2 moving), for the benchmark.
+EM_JS(void, cf_page_drawn, (int activity), {
+    var c = Module.cubefall;
+    if (c && c.drawn) c.drawn(activity);
+});
+
+EM_JS(void, cf_page_ready, (), {
+    var c = Module.cubefall;
+    if (c && c.ready) c.ready();
+});
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+// Everything the page keeps between frames.
+struct Page {
+    std::unique_ptr<GameScene> game;
+    fw::WebAudio* audio = nullptr;
+    fw::WebHost* host = nullptr;
+    fw::WebCanvas canvas;
+    fw::Renderer renderer;
+    fw::AtlasTable atlas;
+    fw::BakedFont font;
+    bool haveFont = false;
+    std::unique_ptr<fw::DrawListBuilder> builder;
+    fw::DrawList list;
+    std::unique_ptr<HeadlessDriver> driver;
+    std::string answer;  // the last driver answer, alive until the next command
+
+    fw::Ref<fw::SceneObject> held;  // the screen button under the finger
+    bool dirty = true;
+    bool hidden = false;
+    bool rafPending = false;
+    long timeout = 0;
+    double last = 0;  // ms, of the last frame
+};
+Page* page = nullptr;
+
+void Tick(double now);
+
+EM_BOOL OnAnimationFrame(double now, void*) {
+    page->rafPending = false;
+    Tick(now);
+    return EM_FALSE;
+}
+
+void OnTimeout(void*) {
+    page->timeout = 0;
+    Tick(emscripten_get_now());
+}
+
+// Input or a change from outside: the next animation frame runs a frame and draws.
+void FrameSoon() {
+    if (!page || page->hidden || page->rafPending) return;
+    if (page->timeout) {
+        emscripten_clear_timeout(page->timeout);
+        page->timeout = 0;
+    }
+    page->rafPending = true;
+    emscripten_request_animation_frame(OnAnimationFrame, nullptr);
+}
+
+void Draw(fw::Scene::Activity activity) {
+    int w, h;
+    page->canvas.FramebufferSize(w, h);
+    page->builder->Build(page->game->scene(), page->list);
+    page->renderer.Draw(page->list, w, h);
+    cf_page_drawn(static_cast<int>(activity));
+}
+
+// The desktop's rule: the display rate while something that ends moves, a calm 15 frames a
+// second for endless loops alone, and a still scene not drawn at all, ticked 10 times a
+// second for its timers.
+void Tick(double now) {
+    fw::Scene& scene = page->game->scene();
+    const fw::Scene::Activity before = scene.CurrentActivity();
+    scene.Frame(std::clamp((now - page->last) / 1000.0, 0.0, 0.1));
+    page->last = now;
+    const fw::Scene::Activity after = scene.CurrentActivity();
+    if (page->dirty || before != fw::Scene::Activity::Idle || after != fw::Scene::Activity::Idle) {
+        Draw(after);
+        page->dirty = false;
+    }
+    if (page->hidden) return;
+    if (after == fw::Scene::Activity::Active) {
+        page->rafPending = true;
+        emscripten_request_animation_frame(OnAnimationFrame, nullptr);
+    } else {
+        page->timeout = emscripten_set_timeout(OnTimeout, after == fw::Scene::Activity::Ambient ? 1000.0 / 15 : 100.0, nullptr);
+    }
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    page->hidden = e->hidden;
+    if (e->hidden) {
+        // No frames while hidden; the page saves on its own (cubefall_save).
+        if (page->timeout) emscripten_clear_timeout(page->timeout);
+        page->timeout = 0;
+    } else {
+        page->last = emscripten_get_now();  // the hidden time does not rush the game
+        page->dirty = true;
+        FrameSoon();
+    }
+    return EM_FALSE;
+}
+
+void WireInput() {
+    fw::Scene& scene = page->game->scene();
+    // Screen buttons (those with a pressed picture) act when released over them, as phones do;
+    // blocks act at once, so play feels quick. The same as the desktop's.
+    page->canvas.onPress = [&scene](fw::Vec3 p) {
+        fw::Button* b = scene.HitTest(p);
+        auto* sprite = b ? b->gameObject()->GetComponent<fw::Sprite>() : nullptr;
+        if (b && sprite && page->atlas.Find(sprite->spriteName + "_down")) {
+            b->pressed = true;
+            page->held = b->gameObject()->ref();
+            page->dirty = true;
+        } else {
+            scene.QueueTapAt(p);
+        }
+        FrameSoon();
+    };
+    page->canvas.onRelease = [&scene](fw::Vec3 p) {
+        fw::SceneObject* o = page->held.get();
+        page->held.reset();
+        auto* b = o ? o->GetComponent<fw::Button>() : nullptr;
+        if (!b) return;
+        b->pressed = false;
+        page->dirty = true;
+        if (b->Contains(p)) scene.QueueTap(o->ref());
+        FrameSoon();
+    };
+    page->canvas.onBack = [&scene] {
+        scene.QueueBackKey();
+        FrameSoon();
+    };
+    page->canvas.onDamage = [] {
+        page->dirty = true;
+        FrameSoon();
+    };
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+}
+
+void FindButtons(fw::SceneObject* o, const std::string& handler, std::vector<fw::Button*>& out) {
+    if (!o->ActiveSelf()) return;
+    for (fw::Button* b : o->GetComponents<fw::Button>())
+        if (b->handler == handler && b->IsActiveAndEnabled()) out.push_back(b);
+    for (auto& ch : o->children()) FindButtons(ch.get(), handler, out);
+}
+
+// The page's own command beside the driver's: where a shown button stands, in canvas units,
+// so that tests can put a real finger on it ("where MainMenuPanel NewGame").
+std::string Where(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    nlohmann::json j;
+    fw::SceneObject* screen = words.size() >= 3 && words.size() <= 4 ? page->driver->Screen(words[1]) : nullptr;
+    std::vector<fw::Button*> buttons;
+    if (screen) FindButtons(screen, words[2], buttons);
+    for (fw::Button* b : buttons) {
+        if (words.size() == 4 && b->arg != words[3]) continue;
+        const fw::Vec3 p = b->gameObject()->WorldPosition();
+        return nlohmann::json{{"ok", true}, {"x", p.x}, {"y", p.y}}.dump();
+    }
+    return nlohmann::json{{"ok", false}, {"error", words.size() < 3 ? "usage: where OBJECT HANDLER [ARG]" : "no shown button " + line.substr(6)}}.dump();
+}
+
+int Fail(const std::string& what) {
+    fw::Log::Write("cubefall: " + what);
+    cf_page_failed(what.c_str());
+    return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+// A report from the page host (GetChannel, OnBannerPlayed, OnBannerClosed, OnRewardVideoPlayed).
+EMSCRIPTEN_KEEPALIVE void cubefall_report(const char* operation, const char* arg) {
+    if (!page || !page->host) return;
+    page->host->Report(operation ? operation : "", arg ? arg : "");
+    FrameSoon();
+}
+
+// The back key, from the page (a phone's back button through the page's history).
+EMSCRIPTEN_KEEPALIVE void cubefall_back() {
+    if (!page || !page->game) return;
+    page->game->scene().QueueBackKey();
+    FrameSoon();
+}
+
+// What closing the program saves, without stopping the game: the page never gets a clean exit,
+// so it calls this when it is hidden or left.
+EMSCRIPTEN_KEEPALIVE void cubefall_save() {
+    if (!page || !page->game || !page->game->game()) return;
+    fw::Scene::Guard("save", [] { page->game->game()->SaveSnapshot(); });
+}
+
+// One headless-driver command line; its JSON answer, valid until the next call. The driver's
+// frames run at its own fixed step, between the page's frames.
+EMSCRIPTEN_KEEPALIVE const char* cubefall_command(const char* line) {
+    if (!page || !page->game) return "{\"ok\":false,\"error\":\"the game is not running\"}";
+    const std::string text = line ? line : "";
+    if (text.rfind("quit", 0) == 0 && (text.size() == 4 || text[4] == ' '))
+        return "{\"ok\":false,\"error\":\"a page cannot quit\"}";
+    if (!page->driver) {
+        page->audio->recording = true;
+        page->host->recording = true;
+        page->driver = std::make_unique<HeadlessDriver>(*page->game, *page->audio, 1.0 / 60.0);
+    }
+    if (text.rfind("where ", 0) == 0) {
+        page->answer = Where(text);
+        return page->answer.c_str();
+    }
+    page->answer = page->driver->Handle(text).dump();
+    page->dirty = true;
+    FrameSoon();
+    return page->answer.c_str();
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    GameOptions options;
+    options.assetsDir = "/assets";  // the preloaded package (cmake/Web.cmake)
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        try {
+            if (a == "--seed" && more) {
+                options.seed = static_cast<uint32_t>(std::stoul(argv[++i]));
+                options.seeded = true;
+            } else if (a == "--test-level" && more) {
+                options.testLevel = std::stoi(argv[++i]);
+            } else if (a == "--clear-data") {
+                options.clearData = true;
+            } else {
+                fw::Log::Write("cubefall: ignoring page option " + a);
+            }
+        } catch (const std::exception&) {
+            fw::Log::Write("cubefall: bad value for page option " + a);
+        }
+    }
+
+    page = new Page;  // lives as long as the page
+    std::string err;
+    if (!page->canvas.Open("#canvas", &err)) return Fail(err);
+
+    const std::string gen = CUBEFALL_GENERATED_DIR;
+    std::string json;
+    if (!ReadFile(gen + "/atlas.json", json) || !page->atlas.Load(json, &err))
+        return Fail("atlas table: " + gen + "/atlas.json " + err);
+    fw::Image atlasImage, fontImage;
+    if (!fw::WebCanvas::TakePageImage("atlas", false, atlasImage, &err)) return Fail(err);
+    std::string fontError;
+    page->haveFont = ReadFile(gen + "/font.json", json) && page->font.Load(json, &fontError) &&
+                     fw::WebCanvas::TakePageImage("font", true, fontImage, &fontError);
+    if (!page->haveFont) fw::Log::Write("cubefall: no text font (" + fontError + "); labels stay empty");
+    if (!page->renderer.Init(atlasImage, fontImage, &err)) return Fail(err);
+    fontImage = {};
+    page->builder = std::make_unique<fw::DrawListBuilder>(page->atlas, page->haveFont ? &page->font : nullptr);
+
+    try {
+        auto audio = std::make_unique<fw::WebAudio>();
+        auto host = std::make_unique<fw::WebHost>();
+        page->audio = audio.get();
+        page->host = host.get();
+        page->game = std::make_unique<GameScene>(options, std::make_unique<fw::WebSettings>(), std::move(audio),
+                                                 std::move(host));
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    WireInput();
+    page->last = emscripten_get_now();
+    cf_page_ready();  // the host may announce its channel now
+    FrameSoon();
+    return 0;
+}

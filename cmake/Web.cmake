@@ -1,0 +1,91 @@
+# The page: the game built to WebAssembly by Debian's emscripten (WebGL 1 through the GLES2
+# renderer, WebAudio, localStorage). The generated art, font and clips come from a native
+# build (CUBEFALL_NATIVE_ASSETS), since the generators must run on the build machine.
+# tools/web.sh drives both builds; `./play web` serves the result.
+
+set(CUBEFALL_NATIVE_ASSETS "" CACHE PATH "The assets/ folder of a native build (atlas, font, Audios)")
+if(NOT EXISTS "${CUBEFALL_NATIVE_ASSETS}/atlas.json")
+  message(FATAL_ERROR "CUBEFALL_NATIVE_ASSETS must name a native build's assets folder (no atlas.json in \"${CUBEFALL_NATIVE_ASSETS}\")")
+endif()
+set(CUBEFALL_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the finished page goes")
+
+include(cmake/Warnings.cmake)
+# Emscripten 3.1.6 has only <experimental/coroutine> (see platform/core/Coroutine.h).
+list(APPEND CUBEFALL_WARNINGS -Wno-deprecated-experimental-coroutine)
+
+# The header-only libraries, each through a folder of its own: /usr/include itself cannot be on
+# the path, its C library headers would shadow emscripten's.
+set(CUBEFALL_WEB_HEADERS "${CMAKE_BINARY_DIR}/system-headers")
+file(MAKE_DIRECTORY "${CUBEFALL_WEB_HEADERS}")
+foreach(lib nlohmann stb cereal)
+  if(NOT EXISTS "/usr/include/${lib}")
+    message(FATAL_ERROR "/usr/include/${lib} is missing (tools/setup.sh installs it)")
+  endif()
+  if(NOT EXISTS "${CUBEFALL_WEB_HEADERS}/${lib}")
+    file(CREATE_LINK "/usr/include/${lib}" "${CUBEFALL_WEB_HEADERS}/${lib}" SYMBOLIC)
+  endif()
+endforeach()
+
+# The game relies on catching (a damaged save must not stop the page); no threads.
+set(CUBEFALL_WEB_FLAGS -fwasm-exceptions)
+
+function(cubefall_target tgt)
+  target_compile_options(${tgt} PRIVATE ${CUBEFALL_WARNINGS} ${CUBEFALL_WEB_FLAGS})
+  target_include_directories(${tgt} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(${tgt} SYSTEM PUBLIC "${CUBEFALL_WEB_HEADERS}")
+endfunction()
+
+file(GLOB PLATFORM_SRC CONFIGURE_DEPENDS platform/core/*.cpp platform/headless/*.cpp)
+add_library(cubefall_platform STATIC ${PLATFORM_SRC})
+cubefall_target(cubefall_platform)
+
+file(GLOB GAME_SRC CONFIGURE_DEPENDS
+  support/*.cpp board/*.cpp game/*.cpp items/*.cpp presentation/*.cpp
+  screens/*.cpp audio/*.cpp ads/*.cpp)
+add_library(cubefall_game STATIC ${GAME_SRC})
+cubefall_target(cubefall_game)
+target_link_libraries(cubefall_game PUBLIC cubefall_platform)
+
+file(GLOB APP_SRC CONFIGURE_DEPENDS app/*.cpp)
+list(FILTER APP_SRC EXCLUDE REGEX ".*/(main|DesktopMain|WebMain)\\.cpp$")
+add_library(cubefall_app STATIC ${APP_SRC})
+cubefall_target(cubefall_app)
+target_link_libraries(cubefall_app PUBLIC cubefall_game)
+
+file(GLOB GLES2_SRC CONFIGURE_DEPENDS platform/gles2/*.cpp)
+file(GLOB WEB_SRC CONFIGURE_DEPENDS platform/web/*.cpp)
+add_library(cubefall_web_platform STATIC ${GLES2_SRC} ${WEB_SRC} platform/stb/StbImpl.cpp)
+cubefall_target(cubefall_web_platform)
+target_link_libraries(cubefall_web_platform PUBLIC cubefall_platform)
+
+add_executable(cubefall_web app/WebMain.cpp)
+cubefall_target(cubefall_web)
+target_link_libraries(cubefall_web PRIVATE cubefall_app cubefall_web_platform)
+target_compile_definitions(cubefall_web PRIVATE CUBEFALL_GENERATED_DIR="/gen")
+set_target_properties(cubefall_web PROPERTIES OUTPUT_NAME cubefall SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/out")
+# Templates and the small generated tables go into the preloaded package; the atlas, the font
+# texture and the clips travel beside it in forms the browser decodes itself (web/package.mjs).
+set(gen "${CUBEFALL_NATIVE_ASSETS}")
+target_link_options(cubefall_web PRIVATE ${CUBEFALL_WEB_FLAGS}
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+  -sEXPORTED_FUNCTIONS=_main,_cubefall_report,_cubefall_command,_cubefall_save,_cubefall_back,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,addRunDependency,removeRunDependency
+  -sINVOKE_RUN=1 -sEXIT_RUNTIME=0
+  "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
+  "--preload-file=${gen}/atlas.json@/gen/atlas.json"
+  "--preload-file=${gen}/font.json@/gen/font.json")
+set_property(TARGET cubefall_web APPEND PROPERTY LINK_DEPENDS "${gen}/atlas.json" "${gen}/font.json")
+
+# The finished page: our HTML and host script, the service worker with its file list, the
+# manifest and icons, the atlas as lossless WebP and the clips as Ogg Vorbis.
+file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+find_program(CUBEFALL_NODE node REQUIRED)
+add_custom_target(cubefall_site ALL
+  COMMAND "${CUBEFALL_NODE}" "${CMAKE_SOURCE_DIR}/web/package.mjs"
+          --code "${CMAKE_BINARY_DIR}/out" --gen "${gen}" --page "${CMAKE_SOURCE_DIR}/web"
+          --out "${CUBEFALL_SITE_DIR}"
+  DEPENDS cubefall_web ${WEB_PAGE_FILES}
+  COMMENT "Packaging the page into ${CUBEFALL_SITE_DIR}"
+  VERBATIM)

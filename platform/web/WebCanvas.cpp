@@ -1,0 +1,189 @@
+#include "platform/web/WebCanvas.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gles2/Renderer.h"
+
+namespace fw {
+
+namespace {
+
+// The decoded page image's size, or 0 x 0.
+EM_JS(void, cf_page_image_size, (const char* name, int* w, int* h), {
+    var img = Module.cubefall && Module.cubefall.images && Module.cubefall.images[UTF8ToString(name)];
+    HEAP32[w >> 2] = img ? img.width : 0;
+    HEAP32[h >> 2] = img ? img.height : 0;
+});
+
+// Arms the GL context's texImage2D: the next upload of `width` x `height` in `format` with
+// placeholder pixels takes the decoded picture, unchanged (no premultiplying, no colour
+// conversion). Emscripten's glTexImage2D calls it with the pixels as a typed array or null.
+EM_JS(void, cf_page_image_arm, (const char* name, int format), {
+    var key = UTF8ToString(name);
+    var img = Module.cubefall.images[key];
+    delete Module.cubefall.images[key];
+    var gl = GLctx;
+    if (!gl.cubefallPending) {
+        gl.cubefallPending = [];
+        var original = gl.texImage2D;
+        gl.texImage2D = function() {
+            var a = arguments;
+            for (var i = 0; a.length === 9 && i < gl.cubefallPending.length; ++i) {
+                var p = gl.cubefallPending[i];
+                if (p.img.width !== a[3] || p.img.height !== a[4] || p.format !== a[6]) continue;
+                gl.cubefallPending.splice(i, 1);
+                gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+                gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+                original.call(gl, a[0], a[1], a[2], a[6], a[7], p.img);
+                gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
+                if (p.img.close) p.img.close();
+                return;
+            }
+            return original.apply(gl, a);
+        };
+    }
+    gl.cubefallPending.push({ img: img, format: format });
+});
+
+WebCanvas* Self(void* p) { return static_cast<WebCanvas*>(p); }
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+    WebCanvas* c = Self(user);
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        const Vec3 p = c->ToCanvas(t.targetX, t.targetY);
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            if (c->touchId >= 0) continue;  // a second finger does nothing
+            c->touchId = static_cast<int>(t.identifier);
+            if (c->onPress) c->onPress(p);
+        } else if (static_cast<int>(t.identifier) == c->touchId) {
+            c->touchId = -1;
+            // A cancelled touch (the browser took it over) lifts the finger off every button.
+            if (c->onRelease) c->onRelease(type == EMSCRIPTEN_EVENT_TOUCHEND ? p : Vec3{1e6f, 1e6f, 0});
+        }
+    }
+    return EM_TRUE;  // no scroll, zoom or emulated mouse events
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    WebCanvas* c = Self(user);
+    if (e->button != 0) return EM_FALSE;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        if (c->onPress) c->onPress(c->ToCanvas(e->targetX, e->targetY));
+    } else if (c->onRelease) {
+        c->onRelease(c->ToCanvas(e->targetX, e->targetY));
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
+    WebCanvas* c = Self(user);
+    const std::string key = e->key;
+    if ((key == "Escape" || key == "Backspace") && !e->repeat) {
+        if (c->onBack) c->onBack();
+        return EM_TRUE;
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user) {
+    Self(user)->Resized();
+    return EM_FALSE;
+}
+
+EM_BOOL OnOrientation(int, const EmscriptenOrientationChangeEvent*, void* user) {
+    Self(user)->Resized();
+    return EM_FALSE;
+}
+
+}  // namespace
+
+bool WebCanvas::Open(const std::string& selector, std::string* error) {
+    selector_ = selector;
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_FALSE;
+    attrs.stencil = EM_FALSE;
+    attrs.antialias = EM_FALSE;
+    attrs.majorVersion = 1;
+    attrs.minorVersion = 0;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(selector.c_str(), &attrs);
+    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        if (error) *error = "this browser gives no WebGL";
+        return false;
+    }
+    Fit();
+    const char* s = selector_.c_str();
+    emscripten_set_touchstart_callback(s, this, EM_FALSE, OnTouch);
+    emscripten_set_touchend_callback(s, this, EM_FALSE, OnTouch);
+    emscripten_set_touchcancel_callback(s, this, EM_FALSE, OnTouch);
+    emscripten_set_touchmove_callback(s, this, EM_FALSE, [](int, const EmscriptenTouchEvent*, void*) -> EM_BOOL {
+        return EM_TRUE;  // no scrolling the page under the game
+    });
+    emscripten_set_mousedown_callback(s, this, EM_FALSE, OnMouse);
+    // Released anywhere: a button pressed and left still lets go.
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnKey);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnResize);
+    emscripten_set_orientationchange_callback(this, EM_FALSE, OnOrientation);
+    return true;
+}
+
+void WebCanvas::Resized() {
+    if (Fit() && onDamage) onDamage();
+}
+
+bool WebCanvas::Fit() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
+    const double dpr = emscripten_get_device_pixel_ratio();
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * dpr)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * dpr)));
+    if (w == width_ && h == height_) return false;
+    width_ = w;
+    height_ = h;
+    emscripten_set_canvas_element_size(selector_.c_str(), w, h);
+    return true;
+}
+
+void WebCanvas::FramebufferSize(int& w, int& h) const {
+    w = width_;
+    h = height_;
+}
+
+Vec3 WebCanvas::ToCanvas(double cssX, double cssY) const {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
+    if (cssW <= 0 || cssH <= 0) return {1e6f, 1e6f, 0};
+    // CSS pixels to buffer pixels (y up), then into the letterboxed canvas.
+    const double px = cssX * width_ / cssW, py = (cssH - cssY) * height_ / cssH;
+    int vx, vy, vw, vh;
+    Renderer::Viewport(width_, height_, vx, vy, vw, vh);
+    const float x = static_cast<float>((px - vx) / vw * Renderer::kCanvasWidth - Renderer::kCanvasWidth / 2);
+    const float y = static_cast<float>((py - vy) / vh * Renderer::kCanvasHeight - Renderer::kCanvasHeight / 2);
+    return {x, y, 0};
+}
+
+bool WebCanvas::TakePageImage(const std::string& name, bool alphaOnly, Image& out, std::string* error) {
+    int w = 0, h = 0;
+    cf_page_image_size(name.c_str(), &w, &h);
+    if (w <= 0 || h <= 0) {
+        if (error) *error = "the page did not decode " + name;
+        return false;
+    }
+    cf_page_image_arm(name.c_str(), alphaOnly ? 0x1906 /* GL_ALPHA */ : 0x1908 /* GL_RGBA */);
+    out.width = w;
+    out.height = h;
+    out.channels = alphaOnly ? 1 : 4;
+    // The renderer skips an empty one-channel image, so that one gets zeros to stand in.
+    out.pixels.assign(alphaOnly ? static_cast<size_t>(w) * h : 0, 0);
+    return true;
+}
+
+}  // namespace fw

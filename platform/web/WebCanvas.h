@@ -1,0 +1,47 @@
+// The page's canvas: a WebGL 1 context for the GLES2 renderer, its buffer kept at the CSS
+// size times devicePixelRatio (sharp on phones, re-laid on rotation and resize), and touch,
+// mouse and keys through html5.h in canvas units. Touches are taken with the browser's
+// defaults prevented, so no follow-up mouse event, scroll, zoom or long-press menu comes.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/gles2/Image.h"
+
+namespace fw {
+
+class WebCanvas {
+public:
+    // `selector` as html5.h takes it ("#canvas"). False with a message without WebGL.
+    bool Open(const std::string& selector, std::string* error);
+    // The buffer's size in pixels, after matching it to the page's layout.
+    void FramebufferSize(int& w, int& h) const;
+    // Matches the buffer to CSS size x devicePixelRatio; true when it changed.
+    bool Fit();
+
+    // A picture the page decoded (web/page.js: lossless WebP, colours kept under transparent
+    // pixels) goes to the GPU as it is, without a copy through memory: `out` gets its size and
+    // a placeholder, and the renderer's upload of an image of that size and kind (`alphaOnly`:
+    // its one-channel texture, taken from the picture's alpha) takes the picture instead.
+    // False when the page has no such picture.
+    static bool TakePageImage(const std::string& name, bool alphaOnly, Image& out, std::string* error);
+
+    std::function<void(Vec3 canvasPoint)> onPress;    // finger or button down
+    std::function<void(Vec3 canvasPoint)> onRelease;  // finger or button up
+    std::function<void()> onBack;                     // Escape or Backspace
+    std::function<void()> onDamage;                   // resized: draw again
+
+    // CSS pixels relative to the canvas into the 720 x 1280 canvas units.
+    Vec3 ToCanvas(double cssX, double cssY) const;
+
+    // For the html5.h callbacks.
+    int touchId = -1;  // the finger being followed; others are ignored
+    void Resized();
+
+private:
+    std::string selector_;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace fw

@@ -1,0 +1,296 @@
+// The page in a real browser, played with a finger on a phone-sized screen (390 x 844 CSS
+// pixels at devicePixelRatio 3): what a player does, checked against the game's own state
+// (the page's driver entry) and, for clears, against the native headless driver.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import os from "node:os";
+import { after, before, test } from "node:test";
+import { ROOT, SITE, command, launch, open, phone, popupOpen, settle, startServer, toPage, touchButton, touchCell, waitFirstFrame } from "./harness.mjs";
+import { decodePng } from "./png.mjs";
+import { serve } from "../../web/serve.mjs";
+
+const NATIVE = process.env.CUBEFALL_BINARY || path.join(ROOT, "build/cubefall");
+const SHOTS = path.join(ROOT, "build-web/screenshots");
+let server, url, browser;
+
+before(async () => {
+  ({ server, url } = await startServer());
+  browser = await launch();
+  fs.mkdirSync(SHOTS, { recursive: true });
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A phone context for one test, closed whatever happens.
+async function withPhone(fn) {
+  const context = await phone(browser);
+  try { await fn(context); } finally { await context.close(); }
+}
+
+const full = (s) => s.flags.isGaming && s.board.every((r) => !r.includes("."));
+
+// A cell of a group of two or more, as [row, column] (state rows are top row first).
+function groupCell(board) {
+  const at = (r, c) => (r >= 0 && r < 10 && c >= 0 && c < 10 ? board[9 - r][c] : ".");
+  for (let r = 0; r < 10; r++)
+    for (let c = 0; c < 10; c++)
+      if (at(r, c) !== "." && (at(r, c) === at(r + 1, c) || at(r, c) === at(r, c + 1))) return [r, c];
+  return null;
+}
+
+// What the native driver makes of this board after a tap on that cell.
+function nativeAfterTap(board, [r, c]) {
+  const answers = execFileSync(NATIVE, ["--headless", "--seed", "1"], {
+    input: `board ${board.join("/")}\ntap ${r} ${c}\nadvance 4\nstate\nquit\n`, encoding: "utf8",
+  }).trim().split("\n").map((l) => JSON.parse(l));
+  for (const a of answers) assert.notEqual(a.ok, false, a.error);
+  return answers[3].board;
+}
+
+// The screenshot's colour at each block against the game's board: the hue at a point of the
+// block's face away from its emblem and its gloss.
+const HUES = { R: 355, Y: 50, G: 95, B: 198, P: 290 };
+async function assertPictureShows(page, board, name) {
+  const png = await page.screenshot({ path: path.join(SHOTS, name) });
+  const img = decodePng(png);
+  const dpr = await page.evaluate(() => devicePixelRatio);
+  const wrong = [];
+  for (let r = 0; r < 10; r++) {
+    for (let c = 0; c < 10; c++) {
+      const want = board[9 - r][c];
+      if (want === ".") continue;
+      const p = await toPage(page, 70 * c - 315 + 22, 70 * r - 411);
+      const [R, G, B] = img.pixel(Math.round(p.x * dpr), Math.round(p.y * dpr));
+      const max = Math.max(R, G, B), min = Math.min(R, G, B);
+      let hue = 0;
+      if (max === min) hue = -1000;
+      else if (max === R) hue = (60 * (G - B)) / (max - min);
+      else if (max === G) hue = 120 + (60 * (B - R)) / (max - min);
+      else hue = 240 + (60 * (R - G)) / (max - min);
+      hue = (hue + 360) % 360;
+      const diff = Math.min(Math.abs(hue - HUES[want]), 360 - Math.abs(hue - HUES[want]));
+      if (diff > 22 || max - min < 90) wrong.push(`${r},${c} ${want} drawn as rgb(${R},${G},${B})`);
+    }
+  }
+  assert.deepEqual(wrong, [], `${name}: blocks drawn in the wrong colour`);
+}
+
+// The label on a button is drawn as text: beside the button's centre some, not all, pixels
+// are the text's white (no text, or boxes where the glyphs should be, fail).
+async function assertTextDrawn(page, screen, handler, name) {
+  const where = await command(page, `where ${screen} ${handler}`);
+  const img = decodePng(await page.screenshot({ path: path.join(SHOTS, name) }));
+  const { w, h, dpr } = await page.evaluate(() => ({ w: innerWidth, h: innerHeight, dpr: devicePixelRatio }));
+  const s = Math.min(w / 720, h / 1280);
+  let white = 0, all = 0;
+  for (let dx = 0; dx <= 130; dx += 2) {
+    for (let dy = -18; dy <= 18; dy += 2) {
+      const x = (w / 2 + (where.x + dx) * s) * dpr, y = (h / 2 - (where.y + dy) * s) * dpr;
+      const [R, G, B] = img.pixel(Math.round(x), Math.round(y));
+      all++;
+      if (R > 230 && G > 230 && B > 230) white++;
+    }
+  }
+  assert.ok(white / all > 0.03 && white / all < 0.45, `${name}: ${(100 * white / all).toFixed(0)} % of the label's box is white`);
+}
+
+test("a new game by touch; clears change the board as the native driver says; the picture shows it", () => withPhone(async (context) => {
+  const page = await open(context, url + "?seed=11&no-sw");
+  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [1170, 2532], "buffer = CSS size x DPR");
+  await touchButton(page, "MainMenuPanel", "NewGame");
+  let s = await settle(page, full);
+  await assertPictureShows(page, s.board, "new-game.png");
+  for (let k = 0; k < 3; k++) {
+    const cell = groupCell(s.board);
+    const want = nativeAfterTap(s.board, cell);
+    await touchCell(page, ...cell);
+    s = await settle(page, (t) => t.board.join() !== s.board.join());
+    assert.deepEqual(s.board, want, `clear ${k + 1} at ${cell}`);
+  }
+  await page.waitForTimeout(2500);  // the clears' effects have flown
+  await assertPictureShows(page, s.board, "after-clears.png");
+  assert.ok(s.score > 0 || (await settle(page, (t) => t.score > 0)).score > 0, "the stars bring the score");
+  assert.deepEqual(page.logs.filter((l) => /pageerror|cubefall: .*fail/i.test(l)), []);
+}));
+
+test("pause and the sound switches; hiding the page saves without stopping; reload and Continue restore the board", () => withPhone(async (context) => {
+  let page = await open(context, url + "?seed=5&no-sw");
+  await touchButton(page, "MainMenuPanel", "NewGame");
+  let s = await settle(page, full);
+  await touchCell(page, ...groupCell(s.board));
+  s = await settle(page, (t) => t.board.join() !== s.board.join());
+  assert.equal(await page.evaluate(() => Cubefall.audio.ctx.state), "running", "sound starts on the first touch");
+
+  await touchButton(page, "MainGamePanel", "Pause");
+  await popupOpen(page, "PausePopup");
+  await touchButton(page, "PausePopup", "ChangeSetting", "sound");
+  await touchButton(page, "PausePopup", "ChangeSetting", "music");
+  await settle(page, (t) => !t.sound && !t.music);
+  const bgm = await page.evaluate(() => Object.values(Cubefall.audio.voices).filter((v) => v.loop).map((v) => ({ muted: v.muted, path: v.path })));
+  assert.deepEqual(bgm, [{ muted: true, path: "Audios/bgm" }], "the music plays on, muted");
+  // The compressed music decodes to the clip's exact length and loops at it: no gap.
+  const loop = await page.evaluate(() => {
+    const v = Object.values(Cubefall.audio.voices).find((x) => x.loop), c = Cubefall.build.clips["Audios/bgm"];
+    return { decoded: v.src.buffer.duration, loopEnd: v.src.loopEnd, loopStart: v.src.loopStart, clip: c.samples / c.rate };
+  });
+  assert.ok(Math.abs(loop.decoded - loop.clip) < 0.001 && loop.loopEnd === loop.clip && loop.loopStart === 0, JSON.stringify(loop));
+  await assertTextDrawn(page, "PausePopup", "BackToMenu", "pause.png");
+  await touchButton(page, "PausePopup", "Close");
+  s = await settle(page, (t) => !t.screens.includes("PausePopup"));
+
+  // Hidden: the destroy-handling save runs, the game goes on as it was, the sound stops.
+  const before = await page.evaluate(() => localStorage.getItem("cubefall:savedata"));
+  await page.evaluate(() => {
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+  assert.notEqual(await page.evaluate(() => localStorage.getItem("cubefall:savedata")), before, "hiding saved the board");
+  assert.equal(await page.evaluate(() => Cubefall.audio.ctx.state), "suspended");
+  const still = await command(page, "state");
+  assert.deepEqual([still.board, still.flags.isGaming, still.score], [s.board, true, s.score]);
+
+  await page.reload();
+  await waitFirstFrame(page);
+  await touchButton(page, "MainMenuPanel", "LoadGame");
+  const back = await settle(page, (t) => t.flags.isGaming && t.board.join("").replace(/\./g, "").length > 0);
+  assert.deepEqual(back.board, s.board, "Continue rebuilds the board exactly");
+  assert.deepEqual([back.sound, back.music], [false, false], "the switches were saved");
+}));
+
+test("a reward video from the page host grants its reward", () => withPhone(async (context) => {
+  const page = await open(context, url + "?no-sw");
+  const items = (await command(page, "state")).items;
+  await touchButton(page, "MainMenuPanel", "PlayAD");
+  await popupOpen(page, "AdPopup");
+  await touchButton(page, "AdPopup", "PlayAD");
+  await page.waitForFunction(() => !document.getElementById("video").hidden);
+  await page.screenshot({ path: path.join(SHOTS, "reward-video.png") });
+  const s = await settle(page, (t) => t.items[0] === items[0] + 1, 8000);
+  assert.deepEqual(s.items, items.map((n) => n + 1));
+  assert.ok(await page.evaluate(() => document.getElementById("video").hidden), "the overlay closes");
+  assert.ok((await page.evaluate(() => Cubefall.hostCalls)).includes("PlayRewardVideo(true)"));
+}));
+
+test("a damaged stored record still starts the game and is kept aside", () => withPhone(async (context) => {
+  await context.addInitScript(() => {
+    if (!sessionStorage.getItem("seeded")) {
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("cubefall:savedata", "this is no saved record");
+      localStorage.setItem("someone-else", "kept");
+    }
+  });
+  const page = await open(context, url + "?no-sw");
+  assert.ok((await command(page, "state")).screens.includes("MainMenuPanel"));
+  assert.equal(await page.evaluate(() => localStorage.getItem("cubefall:savedata.damaged")), "this is no saved record");
+  await touchButton(page, "MainMenuPanel", "NewGame");
+  await settle(page, full);
+  // Clearing the stored data removes only the game's own keys.
+  await page.goto(url + "?no-sw&clear-data");
+  await waitFirstFrame(page);
+  assert.deepEqual(await page.evaluate(() => [localStorage.getItem("cubefall:savedata.damaged"), localStorage.getItem("someone-else")]),
+    [null, "kept"]);
+}));
+
+test("a full localStorage keeps the game playing, and says so", () => withPhone(async (context) => {
+  await context.addInitScript(() => {
+    Storage.prototype.setItem = function () { throw new DOMException("the quota is used up", "QuotaExceededError"); };
+  });
+  const page = await open(context, url + "?seed=2&no-sw");
+  await touchButton(page, "MainMenuPanel", "NewGame");
+  let s = await settle(page, full);
+  await touchCell(page, ...groupCell(s.board));
+  s = await settle(page, (t) => t.board.join() !== s.board.join());
+  await touchButton(page, "MainGamePanel", "Pause");
+  await popupOpen(page, "PausePopup");
+  await touchButton(page, "PausePopup", "BackToMenu");  // saves
+  await popupOpen(page, "MainMenuPanel");
+  assert.ok(page.logs.some((l) => /refused to store "savedata" \(QuotaExceededError\)/.test(l)), page.logs.join("\n"));
+  // Nothing is lost for this visit: Continue finds the board in memory.
+  await popupOpen(page, "GiftPopup");  // the menu offers a gift on every return
+  await touchButton(page, "GiftPopup", "Close");
+  await settle(page, (t) => !t.screens.includes("GiftPopup"));
+  await touchButton(page, "MainMenuPanel", "LoadGame");
+  const back = await settle(page, (t) => t.flags.isGaming && t.board.join("").replace(/\./g, "").length > 0);
+  assert.deepEqual(back.board, s.board);
+}));
+
+test("the phone's back button is the game's back key, and the host's Quit leaves the page", () => withPhone(async (context) => {
+  const page = await context.newPage();
+  const logs = [];
+  page.on("console", (m) => logs.push(m.text()));
+  await page.goto(url + "no-such-page");
+  await page.goto(url + "?no-sw");
+  await waitFirstFrame(page);
+  await page.touchscreen.tap(20, 20);  // the first touch arms the back button
+  await page.goBack();
+  await page.waitForURL(/no-such-page/, { timeout: 10000 });
+  assert.ok(logs.includes("cubefall: host: Quit"), logs.join("\n"));
+}));
+
+test("rotation re-lays the canvas, still letterboxed and sharp", () => withPhone(async (context) => {
+  const page = await open(context, url + "?no-sw");
+  const drawn = await page.evaluate(() => Cubefall.framesDrawn);
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => canvas.width === 2532 && canvas.height === 1170);
+  await page.waitForFunction((n) => Cubefall.framesDrawn > n, drawn);
+  await page.screenshot({ path: path.join(SHOTS, "landscape.png") });
+  // The menu's button is where the letterboxed canvas puts it: a finger there starts a game.
+  await touchButton(page, "MainMenuPanel", "NewGame");
+  await settle(page, full);
+}));
+
+test("a still menu draws no frames", () => withPhone(async (context) => {
+  const page = await open(context, url + "?no-sw");
+  await page.waitForTimeout(2500);
+  const n = await page.evaluate(() => Cubefall.framesDrawn);
+  await page.waitForTimeout(1500);
+  assert.equal(await page.evaluate(() => Cubefall.framesDrawn), n);
+  const s1 = (await command(page, "state")).time;
+  await page.waitForTimeout(500);
+  assert.ok((await command(page, "state")).time > s1 + 0.3, "the timers still tick");
+}));
+
+test("after the first visit the game starts offline", () => withPhone(async (context) => {
+  const page = await open(context, url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);  // claimed: everything is kept
+  await context.setOffline(true);
+  await page.reload();
+  await waitFirstFrame(page);
+  assert.ok((await command(page, "state")).screens.includes("MainMenuPanel"));
+}));
+
+test("a new build served replaces the offline copy", () => withPhone(async (context) => {
+  // A copy of the page, so that it can become a "new build": another version and a changed file.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "cubefall-site-"));
+  fs.cpSync(SITE, dir, { recursive: true });
+  const copy = await serve(dir, { port: 0 });
+  try {
+    const page = await open(context, copy.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const first = await page.evaluate(() => caches.keys());
+    assert.equal(first.length, 1);
+    const sw = fs.readFileSync(path.join(dir, "sw.js"), "utf8");
+    const old = first[0].replace("cubefall-", "");
+    fs.writeFileSync(path.join(dir, "sw.js"), sw.replace(old, "f".repeat(old.length)));
+    fs.appendFileSync(path.join(dir, "page.js"), "\n// the new build\n");
+    await page.reload();
+    await waitFirstFrame(page);
+    for (let end = Date.now() + 15000; ;) {
+      const keys = await page.evaluate(() => caches.keys());
+      if (keys.join() === "cubefall-" + "f".repeat(old.length)) break;
+      assert.ok(Date.now() < end, "the old copy is still kept: " + keys.join());
+      await page.waitForTimeout(200);
+    }
+    const cached = await page.evaluate(async () => (await (await caches.match("page.js")).text()).slice(-40));
+    assert.ok(cached.includes("// the new build"), "the new build's files are what is kept");
+  } finally {
+    copy.server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}));

@@ -1,0 +1,209 @@
+// Packages the page: the emscripten output, our HTML and host script, the atlas and the font
+// texture as lossless WebP (colours kept under transparent pixels, so they draw exactly like
+// the PNGs), the clips as
+// Ogg Vorbis decoded by the browser, icons drawn from the game's blocks, the web app manifest
+// and the service worker with this build's file list. The raw atlas copy never ships.
+//   node web/package.mjs --code DIR --gen DIR --page DIR --out DIR
+import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import fs from "node:fs";
+import path from "node:path";
+import zlib from "node:zlib";
+
+const args = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
+for (const k of ["code", "gen", "page", "out"]) {
+  if (!args[k]) throw new Error(`package.mjs: --${k} is missing`);
+}
+const out = args.out;
+const work = path.join(out, "..", "site-work");  // converted files kept between builds
+fs.mkdirSync(out, { recursive: true });
+fs.mkdirSync(work, { recursive: true });
+fs.mkdirSync(path.join(out, "Audios"), { recursive: true });
+
+// Runs `make(to)` only when `from` (or this recipe) is newer than the kept result.
+const recipe = fs.statSync(new URL(import.meta.url)).mtimeMs;
+function converted(from, name, make) {
+  const to = path.join(work, name);
+  if (!fs.existsSync(to) || fs.statSync(to).mtimeMs < Math.max(recipe, fs.statSync(from).mtimeMs)) {
+    make(to + ".part");
+    fs.renameSync(to + ".part", to);
+  }
+  return to;
+}
+const copy = (from, name) => fs.copyFileSync(from, path.join(out, name));
+
+// --- code and preloaded data
+for (const f of ["cubefall.js", "cubefall.wasm", "cubefall.data"]) copy(path.join(args.code, f), f);
+
+// --- atlas
+const atlasPng = path.join(args.gen, "atlas.png");
+copy(converted(atlasPng, "atlas.webp", (to) =>
+  execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-z", "6", atlasPng, "-o", to])), "atlas.webp");
+
+// --- the font's distance field, a grey picture: moved into the alpha channel, which is what
+// the renderer's one-channel texture takes from an image the browser decodes
+const fontPng = path.join(args.gen, "font.png");
+copy(converted(fontPng, "font.webp", (to) => {
+  execFileSync("cwebp", ["-quiet", "-lossless", "-exact", fontPng, "-o", to + ".grey.webp"]);
+  execFileSync("dwebp", ["-quiet", to + ".grey.webp", "-pam", "-o", to + ".pam"]);
+  const pam = fs.readFileSync(to + ".pam");
+  const end = pam.indexOf("ENDHDR\n", 0, "latin1") + 7;
+  const px = Buffer.from(pam.subarray(end));
+  for (let i = 0; i < px.length; i += 4) { px[i + 3] = px[i]; px[i] = px[i + 1] = px[i + 2] = 255; }
+  fs.writeFileSync(to + ".pam", Buffer.concat([pam.subarray(0, end), px]));
+  execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-z", "6", to + ".pam", "-o", to]);
+  fs.unlinkSync(to + ".grey.webp");
+  fs.unlinkSync(to + ".pam");
+}), "font.webp");
+
+// --- clips: the generator's .ogg when it makes one, else ours from its WAV. Lengths come from
+// the WAV (its exact sample count), so the game's timing is the desktop's and the music's loop
+// point is exact whatever padding the encoder adds.
+function wavInfo(file) {
+  const b = fs.readFileSync(file);
+  if (b.toString("latin1", 0, 4) !== "RIFF" || b.toString("latin1", 8, 12) !== "WAVE") throw new Error(`${file}: not a WAV`);
+  let channels = 0, rate = 0, bits = 0;
+  for (let at = 12; at + 8 <= b.length;) {
+    const id = b.toString("latin1", at, at + 4), size = b.readUInt32LE(at + 4);
+    if (id === "fmt ") { channels = b.readUInt16LE(at + 10); rate = b.readUInt32LE(at + 12); bits = b.readUInt16LE(at + 22); }
+    if (id === "data") return { rate, samples: size / (channels * bits / 8) };
+    at += 8 + size + (size & 1);
+  }
+  throw new Error(`${file}: no data chunk`);
+}
+function oggInfo(file) {
+  // The rate from the identification header, the length from the last page's granule.
+  const b = fs.readFileSync(file);
+  const rate = b.readUInt32LE(b.indexOf("vorbis", 0, "latin1") + 11);
+  const last = b.lastIndexOf("OggS", b.length, "latin1");
+  return { rate, samples: Number(b.readBigUInt64LE(last + 6)) };
+}
+const clips = {};
+const audios = path.join(args.gen, "Audios");
+const names = new Set(fs.readdirSync(audios).filter((f) => /\.(wav|ogg)$/.test(f)).map((f) => f.replace(/\.\w+$/, "")));
+for (const name of [...names].sort()) {
+  const wav = path.join(audios, name + ".wav"), givenOgg = path.join(audios, name + ".ogg");
+  let ogg, info;
+  if (fs.existsSync(givenOgg)) {
+    ogg = givenOgg;
+    info = fs.existsSync(wav) ? wavInfo(wav) : oggInfo(givenOgg);
+  } else {
+    ogg = converted(wav, name + ".ogg", (to) => execFileSync("oggenc", ["-Q", "-q", "3", wav, "-o", to]));
+    info = wavInfo(wav);
+  }
+  copy(ogg, `Audios/${name}.ogg`);
+  clips[`Audios/${name}`] = { file: `Audios/${name}.ogg`, samples: info.samples, rate: info.rate, length: info.samples / info.rate };
+}
+
+// --- icons: four of the game's blocks on a rounded dark plate, cut from the atlas.
+function crc32(buf) {
+  let c, crc = 0xffffffff;
+  for (let n = 0; n < buf.length; n++) {
+    c = (crc ^ buf[n]) & 0xff;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    crc = (crc >>> 8) ^ c;
+  }
+  return (crc ^ 0xffffffff) >>> 0;
+}
+function encodePng(w, h, rgba) {
+  // Every row Paeth-filtered: the icons' smooth shading compresses several times better.
+  const stride = w * 4, raw = Buffer.alloc((stride + 1) * h);
+  for (let y = 0; y < h; y++) {
+    raw[y * (stride + 1)] = 4;
+    for (let i = 0; i < stride; i++) {
+      const at = y * stride + i;
+      const a = i >= 4 ? rgba[at - 4] : 0, b = y > 0 ? rgba[at - stride] : 0, c = i >= 4 && y > 0 ? rgba[at - stride - 4] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      raw[y * (stride + 1) + 1 + i] = (rgba[at] - (pa <= pb && pa <= pc ? a : pb <= pc ? b : c)) & 255;
+    }
+  }
+  const chunk = (type, data) => {
+    const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
+    const td = Buffer.concat([Buffer.from(type, "latin1"), data]);
+    const crc = Buffer.alloc(4); crc.writeUInt32BE(crc32(td));
+    return Buffer.concat([len, td, crc]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(w, 0); ihdr.writeUInt32BE(h, 4); ihdr[8] = 8; ihdr[9] = 6;
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", ihdr),
+    chunk("IDAT", zlib.deflateSync(raw, { level: 9 })), chunk("IEND", Buffer.alloc(0))]);
+}
+function sprite(name) {
+  const table = JSON.parse(fs.readFileSync(path.join(args.gen, "atlas.json"), "utf8"));
+  const r = table.sprites[name];
+  if (!r) throw new Error(`atlas.json has no sprite ${name}`);
+  const pam = converted(atlasPng, `${name}.pam`, (to) => {
+    const cut = to + ".webp";
+    execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-crop", `${r.x}`, `${r.y}`, `${r.w}`, `${r.h}`, atlasPng, "-o", cut]);
+    execFileSync("dwebp", ["-quiet", cut, "-pam", "-o", to]);
+    fs.unlinkSync(cut);
+  });
+  const b = fs.readFileSync(pam);
+  const end = b.indexOf("ENDHDR\n", 0, "latin1") + 7;
+  return { w: r.w, h: r.h, px: b.subarray(end) };
+}
+function icon(size) {
+  const img = Buffer.alloc(size * size * 4);
+  const radius = size * 0.18, pad = size * 0.1, cell = (size - 2 * pad) / 2;
+  const blocks = ["cube1", "cube3", "cube4", "cube2"].map(sprite);
+  for (let y = 0; y < size; y++) {
+    for (let x = 0; x < size; x++) {
+      // The plate: a rounded square, its edge smoothed over one pixel.
+      const dx = Math.max(radius - x - 0.5, x + 0.5 - (size - radius), 0);
+      const dy = Math.max(radius - y - 0.5, y + 0.5 - (size - radius), 0);
+      const plate = Math.min(1, Math.max(0, radius - Math.hypot(dx, dy) + 0.5));
+      let r = 38, g = 44, b = 92, a = plate;
+      const cx = Math.floor((x - pad) / cell), cy = Math.floor((y - pad) / cell);
+      if (cx >= 0 && cx < 2 && cy >= 0 && cy < 2) {
+        const s = blocks[cy * 2 + cx];
+        // Bilinear sample of the block, scaled to its cell.
+        const u = (((x - pad) % cell) / cell) * s.w - 0.5, v = (((y - pad) % cell) / cell) * s.h - 0.5;
+        const u0 = Math.max(0, Math.floor(u)), v0 = Math.max(0, Math.floor(v));
+        const u1 = Math.min(s.w - 1, u0 + 1), v1 = Math.min(s.h - 1, v0 + 1);
+        const fu = Math.min(1, Math.max(0, u - u0)), fv = Math.min(1, Math.max(0, v - v0));
+        const at = (px, py, c) => s.px[(py * s.w + px) * 4 + c];
+        const mix = (c) => (at(u0, v0, c) * (1 - fu) + at(u1, v0, c) * fu) * (1 - fv) + (at(u0, v1, c) * (1 - fu) + at(u1, v1, c) * fu) * fv;
+        const sa = mix(3) / 255;
+        r = r * (1 - sa) + mix(0) * sa; g = g * (1 - sa) + mix(1) * sa; b = b * (1 - sa) + mix(2) * sa;
+      }
+      const o = (y * size + x) * 4;
+      img[o] = Math.round(r); img[o + 1] = Math.round(g); img[o + 2] = Math.round(b); img[o + 3] = Math.round(a * 255);
+    }
+  }
+  return encodePng(size, size, img);
+}
+for (const size of [192, 512]) fs.writeFileSync(path.join(out, `icon-${size}.png`), icon(size));
+
+// --- manifest
+fs.writeFileSync(path.join(out, "manifest.webmanifest"), JSON.stringify({
+  name: "Cubefall", short_name: "Cubefall", start_url: "./", scope: "./", display: "standalone",
+  orientation: "portrait", background_color: "#141a33", theme_color: "#141a33",
+  icons: [192, 512].map((s) => ({ src: `icon-${s}.png`, sizes: `${s}x${s}`, type: "image/png", purpose: "any" })),
+}, null, 2) + "\n");
+
+// --- page, host script, service worker: stamped with this build's version and file list
+copy(path.join(args.page, "page.js"), "page.js");
+copy(path.join(args.page, "page.css"), "page.css");
+const shipped = ["cubefall.js", "cubefall.wasm", "cubefall.data", "atlas.webp", "font.webp", "page.js", "page.css", "manifest.webmanifest",
+  "icon-192.png", "icon-512.png", ...Object.values(clips).map((c) => c.file)];
+const hash = createHash("sha256");
+const sizes = {};
+for (const f of shipped) {
+  const b = fs.readFileSync(path.join(out, f));
+  hash.update(f).update(b);
+  sizes[f] = b.length;
+}
+const html = fs.readFileSync(path.join(args.page, "index.html"), "utf8");
+hash.update(html).update(fs.readFileSync(path.join(args.page, "sw.js")));
+const version = hash.digest("hex").slice(0, 16);
+const build = { version, sizes, clips };
+fs.writeFileSync(path.join(out, "index.html"), html.replace("__CUBEFALL_BUILD__", JSON.stringify(build)));
+fs.writeFileSync(path.join(out, "sw.js"), fs.readFileSync(path.join(args.page, "sw.js"), "utf8")
+  .replace("__CUBEFALL_VERSION__", version)
+  .replace("__CUBEFALL_FILES__", JSON.stringify(["./", ...shipped.filter((f) => !f.startsWith("icon-"))])));
+// What a previous build left that this one no longer ships.
+const keep = new Set([...shipped, "index.html", "sw.js"]);
+for (const f of fs.readdirSync(out)) if (!keep.has(f) && fs.statSync(path.join(out, f)).isFile()) fs.unlinkSync(path.join(out, f));
+for (const f of fs.readdirSync(path.join(out, "Audios"))) if (!keep.has(`Audios/${f}`)) fs.unlinkSync(path.join(out, "Audios", f));
+console.log(`cubefall: page ${version}, ${Object.values(sizes).reduce((a, b) => a + b, 0)} bytes in ${shipped.length + 2} files`);

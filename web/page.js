@@ -1,0 +1,284 @@
+// The page around the game: loads the code and data with a progress bar, decodes the atlas
+// and the clips in the browser, plays sound through WebAudio, is the host application
+// (adverts, reward videos, quitting), saves when the page is hidden or left, and maps the
+// phone's back button to the game's back key. A page that embeds the game may set
+// window.cubefallHost (the host's operation names) before this script runs.
+"use strict";
+(function () {
+  const BUILD = window.CUBEFALL_BUILD;
+  const query = new URLSearchParams(location.search);
+  const $ = (id) => document.getElementById(id);
+  const log = (text) => console.log("cubefall: " + text);
+
+  const Cubefall = (window.Cubefall = {
+    build: BUILD,
+    ready: false,
+    framesDrawn: 0,
+    firstFrameMs: null,
+    hostCalls: [],  // what the game asked of the host, in order
+    images: {},
+  });
+
+  // --- progress: bytes of what the first frame needs
+  const needed = ["cubefall.wasm", "cubefall.data", "atlas.webp", "font.webp"];
+  const total = needed.reduce((n, f) => n + (BUILD.sizes[f] || 0), 0) || 1;
+  const loaded = {};
+  function progress(file, bytes) {
+    loaded[file] = bytes;
+    const sum = Object.values(loaded).reduce((a, b) => a + b, 0);
+    $("progress").style.width = Math.min(100, (100 * sum) / total).toFixed(1) + "%";
+  }
+  // Reads a response to the end, counting its bytes for the bar.
+  async function counted(file, response) {
+    if (!response.ok) throw new Error(file + ": HTTP " + response.status);
+    if (!response.body) { const b = await response.arrayBuffer(); progress(file, b.byteLength); return b; }
+    const reader = response.body.getReader();
+    const parts = [];
+    let n = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      n += value.length;
+      progress(file, n);
+    }
+    const all = new Uint8Array(n);
+    let at = 0;
+    for (const p of parts) { all.set(p, at); at += p.length; }
+    return all.buffer;
+  }
+
+  function fail(what) {
+    console.error("cubefall: " + what);
+    const box = $("failure");
+    box.textContent = "Cubefall cannot start: " + what;
+    box.hidden = false;
+  }
+
+  // --- the atlas and the font texture: lossless WebP, decoded off the main thread, colours
+  // kept exactly (no premultiplying, no colour management)
+  const image = (name) => fetch(name + ".webp")
+    .then((r) => counted(name + ".webp", r))
+    .then((b) => createImageBitmap(new Blob([b], { type: "image/webp" }), { premultiplyAlpha: "none", colorSpaceConversion: "none" }))
+    .then((bitmap) => { Cubefall.images[name] = bitmap; performance.mark("cubefall:" + name); });
+  const imagesReady = Promise.all([image("atlas"), image("font")]);
+
+  // --- sound
+  const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+  const audio = {
+    ctx: null,
+    unlocked: false,
+    buffers: {},   // path -> AudioBuffer once decoded
+    voices: {},    // voice number -> {path, volume, loop, muted, asked, src, gain}
+    length(path) { const c = BUILD.clips[path]; return c ? c.length : -1; },
+    play(voice, path, volume, loop, muted) {
+      const v = { path, volume, loop, muted, asked: performance.now(), src: null, gain: null };
+      this.voices[voice] = v;
+      this.start(voice, v);
+    },
+    start(voice, v) {
+      const buf = this.buffers[v.path];
+      if (!this.ctx || !buf || v.src) return;
+      // An effect asked for while nothing could be heard (before the first touch, while
+      // decoding) is dropped rather than played late; the music waits for its chance.
+      if (!v.loop && (this.ctx.state !== "running" || performance.now() - v.asked > 250)) return;
+      const gain = this.ctx.createGain();
+      gain.gain.value = v.muted ? 0 : v.volume;
+      const src = this.ctx.createBufferSource();
+      src.buffer = buf;
+      if (v.loop) {
+        // The clip's own length, not the decoder's padding: the loop closes without a gap.
+        const c = BUILD.clips[v.path];
+        src.loop = true;
+        src.loopStart = 0;
+        src.loopEnd = Math.min(buf.duration, c.samples / c.rate);
+      }
+      src.connect(gain).connect(this.ctx.destination);
+      src.onended = () => { gain.disconnect(); };
+      src.start();
+      v.src = src;
+      v.gain = gain;
+    },
+    set(voice, volume, muted) {
+      const v = this.voices[voice];
+      if (!v) return;
+      v.volume = volume;
+      v.muted = muted;
+      if (v.gain) v.gain.gain.value = muted ? 0 : volume;
+    },
+    stop(voice) {
+      const v = this.voices[voice];
+      if (!v) return;
+      delete this.voices[voice];
+      if (v.src) { try { v.src.stop(); } catch (e) { /* already ended */ } v.gain.disconnect(); }
+    },
+    // Fetches and decodes every clip (music first); voices asked for meanwhile start when
+    // their clip is ready.
+    loadAll() {
+      if (!AudioContextClass) { log("no WebAudio; playing silently"); return; }
+      this.ctx = new AudioContextClass();
+      const paths = Object.keys(BUILD.clips).sort((a, b) => (a.endsWith("/bgm") ? -1 : b.endsWith("/bgm") ? 1 : 0));
+      for (const path of paths) {
+        fetch(BUILD.clips[path].file)
+          .then((r) => { if (!r.ok) throw new Error("HTTP " + r.status); return r.arrayBuffer(); })
+          .then((b) => new Promise((ok, bad) => this.ctx.decodeAudioData(b, ok, bad)))
+          .then((buf) => {
+            this.buffers[path] = buf;
+            for (const [voice, v] of Object.entries(this.voices)) if (v.path === path) this.start(voice, v);
+          })
+          .catch((e) => log(path + " cannot be played: " + e));
+      }
+    },
+    // Browsers start sound only from a touch or key.
+    unlock() {
+      if (!this.ctx || this.unlocked) return;
+      this.unlocked = true;
+      this.ctx.resume().then(() => {
+        for (const [voice, v] of Object.entries(this.voices)) if (v.loop) this.start(voice, v);
+      });
+    },
+    hidden(isHidden) {
+      if (!this.ctx) return;
+      if (isHidden) this.ctx.suspend();
+      else if (this.unlocked) this.ctx.resume();
+    },
+  };
+
+  // --- the back button: one history entry of ours, pushed at the first touch (browsers skip
+  // entries pushed without one); going back from it is the game's back key.
+  let trapArmed = false, quitting = false;
+  function armBackTrap() {
+    if (trapArmed || quitting) return;
+    history.pushState({ cubefall: true }, "");
+    trapArmed = true;
+  }
+  window.addEventListener("popstate", () => {
+    if (!trapArmed || quitting) return;
+    trapArmed = false;
+    if (Cubefall.ready) Module._cubefall_back();
+  });
+
+  // --- the default host: adverts are logged; a reward video is a short overlay that reports
+  // the video played when it ends (its close button skips it unrewarded); Quit leaves the page
+  // as far as a page can: back in the history, and nothing when there is nowhere to go.
+  let videoTimer = null;
+  const pageHost = {
+    PlayBanner() {},
+    PlayNative1() {},
+    PlayFullScreenVideo() {},
+    MoreGames() {},
+    PlayRewardVideo(withReward) {
+      if (videoTimer) return;  // one at a time
+      const box = $("video"), count = $("video-count");
+      let left = 3;
+      count.textContent = String(left);
+      box.hidden = false;
+      const close = () => { clearInterval(videoTimer); videoTimer = null; box.hidden = true; };
+      $("video-close").onclick = close;
+      videoTimer = setInterval(() => {
+        if (--left > 0) { count.textContent = String(left); return; }
+        close();
+        Cubefall.report("OnRewardVideoPlayed");
+      }, 1000);
+    },
+    Quit() {
+      Cubefall.save();
+      quitting = true;
+      history.go(trapArmed ? -2 : -1);
+    },
+  };
+  const embedded = window.cubefallHost;
+  const host = new Proxy({}, {
+    get(_, name) {
+      return (...a) => {
+        Cubefall.hostCalls.push(a.length ? `${String(name)}(${a[0]})` : String(name));
+        log("host: " + String(name) + (a.length ? "(" + a[0] + ")" : ""));
+        const target = embedded && typeof embedded[name] === "function" ? embedded : pageHost;
+        if (typeof target[name] === "function") target[name](...a);
+      };
+    },
+  });
+
+  // Reports from the host, queued until the game runs (a report before then would be lost).
+  const queuedReports = [];
+  Cubefall.report = (operation, arg = "") => {
+    if (!Cubefall.ready) { queuedReports.push([operation, String(arg)]); return; }
+    Module.ccall("cubefall_report", null, ["string", "string"], [operation, String(arg)]);
+  };
+  // One headless-driver command ("state", "tap 1 1", "board ..."), its answer as an object.
+  Cubefall.command = (line) => JSON.parse(Module.ccall("cubefall_command", "string", ["string"], [line]));
+  Cubefall.save = () => { if (Cubefall.ready) Module._cubefall_save(); };
+  Cubefall.audio = audio;
+
+  // --- saving: the page gets no clean exit, so hiding it or leaving it saves as closing would
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") Cubefall.save();
+    audio.hidden(document.visibilityState === "hidden");
+  });
+  window.addEventListener("pagehide", () => Cubefall.save());
+
+  // --- the first touch: sound may start, the back button may be caught
+  for (const type of ["touchstart", "mousedown", "keydown"]) {
+    window.addEventListener(type, () => { audio.unlock(); armBackTrap(); }, { capture: true, passive: true });
+  }
+  $("canvas").addEventListener("contextmenu", (e) => e.preventDefault());
+  document.addEventListener("gesturestart", (e) => e.preventDefault());  // iOS pinch zoom
+
+  // --- the game's module
+  const args = [];
+  if (query.has("seed")) args.push("--seed", query.get("seed"));
+  if (query.has("test-level")) args.push("--test-level", query.get("test-level"));
+  if (query.has("clear-data")) args.push("--clear-data");
+  window.Module = {
+    arguments: args,
+    cubefall: { images: Cubefall.images, audio, host, fail, drawn, ready },
+    print: (t) => console.log(t),
+    printErr: (t) => console.warn(t),
+    setStatus(text) {
+      const m = /\((\d+)\/(\d+)\)/.exec(text || "");
+      if (m) progress("cubefall.data", Number(m[1]));
+    },
+    preRun: [() => {
+      performance.mark("cubefall:code");
+      Module.addRunDependency("images");
+      imagesReady.then(() => Module.removeRunDependency("images"), (e) => fail("the pictures did not load (" + e + ")"));
+    }],
+    // The code compiles while it downloads; the bar counts its bytes on the way.
+    instantiateWasm(imports, receive) {
+      fetch("cubefall.wasm").then((r) => {
+        if (!r.ok) throw new Error("HTTP " + r.status);
+        const [counting, compiling] = r.body.tee();
+        counted("cubefall.wasm", new Response(counting)).catch(() => {});
+        return WebAssembly.instantiateStreaming(new Response(compiling, { headers: { "Content-Type": "application/wasm" } }), imports);
+      }).then((result) => receive(result.instance), (e) => fail("the game's code did not load (" + e + ")"));
+      return {};
+    },
+    onAbort: (what) => fail(String(what)),
+  };
+
+  function drawn() {
+    if (Cubefall.framesDrawn++ === 0) {
+      Cubefall.firstFrameMs = performance.now();
+      $("loading").classList.add("done");
+    }
+  }
+
+  function ready() {
+    performance.mark("cubefall:ready");
+    Cubefall.ready = true;
+    for (const [op, arg] of queuedReports.splice(0)) Cubefall.report(op, arg);
+    if (query.has("channel")) Cubefall.report("GetChannel", query.get("channel"));
+    audio.loadAll();
+    if ("serviceWorker" in navigator && !query.has("no-sw")) {
+      // Asking for an update on every start: a new build is found on the first visit after it.
+      navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
+        .then((reg) => reg.update())
+        .catch((e) => log("works online only: " + e));
+    }
+  }
+
+  const script = document.createElement("script");
+  script.src = "cubefall.js";
+  script.onerror = () => fail("cubefall.js did not load");
+  document.body.appendChild(script);
+})();
