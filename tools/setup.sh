@@ -3,6 +3,8 @@
 
 CUBEFALL_BUILD_PACKAGES=(cmake make g++ pkg-config nlohmann-json3-dev libstb-dev libcereal-dev
   libglfw3-dev libgles-dev libopenal-dev fonts-wqy-microhei)
+# Only for fuzz/run.sh: clang with libFuzzer and the sanitizer runtimes.
+CUBEFALL_FUZZ_PACKAGES=(clang libfuzzer-14-dev)
 CUBEFALL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0)
 
 cubefall_as_root() {
