@@ -85,8 +85,8 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
 
     // Above every screen: the player hears of a save that does not reach the disk.
     fw::SceneObject* notice = s.CreateObject("SaveNotice", uiRoot);
-    notice->localPosition = {0, 560, 0};
-    notice->depth = 100;
+    notice->localPosition = {0, 330, 0};
+    notice->depth = 1000;
     notice->AddComponent<SaveNotice>();
 
     fw::Pool* cubes = s.CreatePool("CubeSpawnPool", board);

@@ -3,21 +3,28 @@
 #include "platform/core/Scene.h"
 
 void SaveNotice::Awake() {
-    fw::SceneObject* o = scene().CreateObject("SaveNoticeText", gameObject());
-    label_ = o->AddComponent<fw::Label>();
+    // A bar with the text on it, hidden until there is something to say.
+    fw::SceneObject* o = scene().CreateObject("SaveNoticeBar", gameObject());
+    auto* bar = o->AddComponent<fw::Sprite>();
+    bar->spriteName = "hud_bar";
+    bar->width = 660;
+    bar->height = 76;
+    bar->color = {0.85f, 0.3f, 0.3f, 1};
+    fw::SceneObject* t = scene().CreateObject("SaveNoticeText", o);
+    label_ = t->AddComponent<fw::Label>();
     label_->fontSize = 30;
     label_->color = {1, 1, 1, 1};
-    label_->outline = {0.2f, 0.05f, 0.05f, 1};
+    label_->outline = {0.25f, 0.05f, 0.05f, 1};
     o->SetActive(false);
 }
 
 std::string SaveNotice::Shown() const {
-    return label_ && label_->gameObject()->ActiveSelf() ? label_->text : std::string();
+    return label_ && label_->gameObject()->parent()->ActiveSelf() ? label_->text : std::string();
 }
 
 void SaveNotice::Show(const std::string& text) {
     label_->text = text;
-    label_->gameObject()->SetActive(true);
+    label_->gameObject()->parent()->SetActive(true);
     left_ = kShowSeconds;
 }
 
@@ -33,6 +40,6 @@ void SaveNotice::Update() {
     }
     if (left_ > 0) {
         left_ -= DeltaTime();
-        if (left_ <= 0) label_->gameObject()->SetActive(false);
+        if (left_ <= 0) label_->gameObject()->parent()->SetActive(false);
     }
 }

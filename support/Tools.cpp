@@ -22,7 +22,7 @@ int Tools::CalcTargetScoreByLevel(int level) {
     if (level <= 1) return 1000;
     if (level == 2) return 2500;
     // In 64 bits: past level 14560 the target no longer fits an int, and then no score reaches it.
-    const long long l = level;
+    const long long l = std::min(level, 100000);
     const long long target = 2000 * l - 1500 + 20 * ((l - 2) * (l - 3) / 2);
     return static_cast<int>(std::min<long long>(target, std::numeric_limits<int>::max()));
 }

@@ -10,6 +10,8 @@ CUBEFALL_BENCH_PACKAGES=(xdotool)
 # The page: emscripten, the WebP and Ogg encoders of its packaging, and the browser of its tests.
 CUBEFALL_WEB_PACKAGES=(emscripten webp vorbis-tools nodejs)
 CUBEFALL_BROWSER_PACKAGES=(chromium)
+# Only for fuzz/run.sh: clang with libFuzzer and the sanitizer runtimes.
+CUBEFALL_FUZZ_PACKAGES=(clang libfuzzer-14-dev)
 CUBEFALL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0)
 
 cubefall_as_root() {

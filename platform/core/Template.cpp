@@ -1,10 +1,14 @@
 #include "platform/core/Template.h"
 
 #include <algorithm>
-#include <functional>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/core/Log.h"
 #include "platform/core/ParticleSystem.h"
@@ -16,6 +20,28 @@
 namespace fw {
 
 using nlohmann::json;
+
+namespace {
+
+// Numbers from a template, refused rather than converted when they do not fit: a float cast
+// of a number out of range is undefined.
+float AsFloat(const json& v) {
+    if (!v.is_number()) throw std::runtime_error("a number is expected");
+    const double d = v.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) throw std::runtime_error("a number is out of range");
+    return static_cast<float>(d);
+}
+
+int AsInt(const json& v) {
+    if (!v.is_number_integer()) throw std::runtime_error("a whole number is expected");
+    if (v.is_number_unsigned() ? v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                               : v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                     v.get<std::int64_t>() > std::numeric_limits<int>::max())
+        throw std::runtime_error("a whole number is out of range");
+    return static_cast<int>(v.get<std::int64_t>());
+}
+
+}  // namespace
 
 // --- registry
 
@@ -69,8 +95,8 @@ Color ParseColor(const json& j) {
         throw std::runtime_error("bad colour \"" + s + "\"");
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-        Color c{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), 1.f};
-        if (j.size() == 4) c.a = j[3].get<float>();
+        Color c{AsFloat(j[0]), AsFloat(j[1]), AsFloat(j[2]), 1.f};
+        if (j.size() == 4) c.a = AsFloat(j[3]);
         return c;
     }
     throw std::runtime_error("bad colour " + j.dump());
@@ -89,8 +115,8 @@ Curve ParseCurve(const json& j) {
     std::vector<Keyframe> keys;
     for (auto& k : j) {
         if (!k.is_array() || (k.size() != 2 && k.size() != 4)) throw std::runtime_error("a key is [time, value, in, out]");
-        Keyframe key{k[0].get<float>(), k[1].get<float>(), 0, 0};
-        if (k.size() == 4) { key.inTangent = k[2].get<float>(); key.outTangent = k[3].get<float>(); }
+        Keyframe key{AsFloat(k[0]), AsFloat(k[1]), 0, 0};
+        if (k.size() == 4) { key.inTangent = AsFloat(k[2]); key.outTangent = AsFloat(k[3]); }
         keys.push_back(key);
     }
     return Curve(std::move(keys));
@@ -98,7 +124,7 @@ Curve ParseCurve(const json& j) {
 
 static Vec3 ParseVec(const json& j) {
     if (!j.is_array() || j.size() < 2 || j.size() > 3) throw std::runtime_error("bad vector " + j.dump());
-    return {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.f};
+    return {AsFloat(j[0]), AsFloat(j[1]), j.size() == 3 ? AsFloat(j[2]) : 0.f};
 }
 
 // --- Fields
@@ -122,15 +148,20 @@ std::string Fields::String(const char* key, const std::string& fallback) {
 float Fields::Float(const char* key, float fallback) {
     if (!Has(key)) return fallback;
     const json& v = Raw(key);
-    if (!v.is_number()) ctx_.Fail(std::string(what_) + "." + key + " must be a number");
-    return v.get<float>();
+    if (!v.is_number() || !(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()))
+        ctx_.Fail(std::string(what_) + "." + key + " must be a number");
+    return AsFloat(v);
 }
 
 int Fields::Int(const char* key, int fallback) {
     if (!Has(key)) return fallback;
     const json& v = Raw(key);
-    if (!v.is_number_integer()) ctx_.Fail(std::string(what_) + "." + key + " must be a whole number");
-    return v.get<int>();
+    try {
+        return AsInt(v);
+    } catch (const std::runtime_error&) {
+        ctx_.Fail(std::string(what_) + "." + key + " must be a whole number that fits");
+    }
+    return fallback;
 }
 
 bool Fields::Bool(const char* key, bool fallback) {
@@ -333,8 +364,8 @@ struct TemplateBuild {
         if (node.contains("pos")) obj->localPosition = ParseVec(node["pos"]);
         if (node.contains("scale")) obj->localScale = ParseVec(node["scale"]);
         if (node.contains("rot")) obj->localRotation = ParseVec(node["rot"]);
-        if (node.contains("depth")) obj->depth = node["depth"].get<int>();
-        if (node.contains("alpha")) obj->alpha = node["alpha"].get<float>();
+        if (node.contains("depth")) obj->depth = AsInt(node["depth"]);
+        if (node.contains("alpha")) obj->alpha = AsFloat(node["alpha"]);
         if (node.contains("active")) obj->SetActive(node["active"].get<bool>());
     } catch (const TemplateError&) {
         throw;

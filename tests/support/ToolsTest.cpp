@@ -20,4 +20,15 @@ TEST(ToolsTest, ScoresAndTargets) {
     const std::pair<int, int> targets[] = {{1, 1000},   {2, 2500},   {3, 4500},   {4, 6520},   {5, 8560},  {10, 19060},
                                            {30, 66060}, {31, 68620}, {50, 121060}, {100, 293560}};
     for (auto [level, target] : targets) EXPECT_EQ(Tools::CalcTargetScoreByLevel(level), target) << level;
+    // Every level a record may hold has a positive target; past the int range it stays at the top.
+    EXPECT_EQ(Tools::CalcTargetScoreByLevel(10000), 2000 * 10000 - 1500 + 20 * (9998 * 9997 / 2));
+    EXPECT_EQ(Tools::CalcTargetScoreByLevel(14561), 2147483647);
+    EXPECT_EQ(Tools::CalcTargetScoreByLevel(2147483647), 2147483647);
+}
+
+TEST(ToolsTest, AddCappedStopsAtTheCap) {
+    EXPECT_EQ(Tools::AddCapped(5, 10, 100), 15);
+    EXPECT_EQ(Tools::AddCapped(95, 10, 100), 100);
+    EXPECT_EQ(Tools::AddCapped(2147483647, 10, 2147483647), 2147483647);
+    EXPECT_EQ(Tools::AddCapped(7, -3, 100), 4);
 }
