@@ -1,5 +1,7 @@
 #include "platform/core/SpriteCatalog.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -30,27 +32,49 @@ std::vector<std::string> SpriteCatalog::SplitGlyphs(const std::string& text) con
     return out;
 }
 
-void SpriteCatalog::LoadJson(const std::string& text, const std::string& where) {
-    nlohmann::json j;
+SpriteList ParseSpriteList(const std::string& text, const std::string& where) {
+    nlohmann::ordered_json j;  // keeps the file's order
     try {
-        j = nlohmann::json::parse(text);
+        j = nlohmann::ordered_json::parse(text);
     } catch (const std::exception& e) {
         throw std::runtime_error(where + ": " + e.what());
     }
     if (!j.is_object() || !j.contains("sprites") || !j["sprites"].is_object())
         throw std::runtime_error(where + ": needs an object \"sprites\"");
+    SpriteList out;
     for (auto& [name, size] : j["sprites"].items()) {
-        if (!size.is_array() || size.size() != 2 || !size[0].is_number() || !size[1].is_number())
-            throw std::runtime_error(where + ": sprite " + name + " needs [width, height]");
-        Add(name, {size[0].get<float>(), size[1].get<float>()});
+        if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer() ||
+            size[0].get<int>() <= 0 || size[1].get<int>() <= 0 || size[0].get<int>() > 2048 || size[1].get<int>() > 2048)
+            throw std::runtime_error(where + ": sprite " + name + " needs [width, height] in whole pixels, 1..2048");
+        out.sprites.push_back({name, size[0].get<int>(), size[1].get<int>()});
     }
-    if (j.contains("glyphs")) {
-        for (auto& [glyph, sprite] : j["glyphs"].items()) {
-            if (!sprite.is_string() || !Has(sprite.get<std::string>()))
-                throw std::runtime_error(where + ": glyph " + glyph + " names no sprite");
-            AddGlyph(glyph, sprite.get<std::string>());
+    if (j.contains("resolution")) {
+        if (!j["resolution"].is_object()) throw std::runtime_error(where + ": \"resolution\" must be an object");
+        for (auto& [name, k] : j["resolution"].items()) {
+            auto it = std::find_if(out.sprites.begin(), out.sprites.end(), [&](const SpriteEntry& s) { return s.name == name; });
+            const double f = k.is_number() ? k.get<double>() : 0;
+            const int n = f > 0 ? static_cast<int>(std::lround(1 / f)) : 0;
+            if (it == out.sprites.end() || n < 1 || n > 8 || std::abs(1.0 / n - f) > 1e-9 || it->width % n || it->height % n)
+                throw std::runtime_error(where + ": resolution of " + name +
+                                         " must be 1/n (n 1..8) of a listed sprite whose size n divides");
+            it->shrink = n;
         }
     }
+    if (j.contains("glyphs")) {
+        if (!j["glyphs"].is_object()) throw std::runtime_error(where + ": \"glyphs\" must be an object");
+        for (auto& [glyph, sprite] : j["glyphs"].items()) {
+            if (!sprite.is_string() || !j["sprites"].contains(sprite.get<std::string>()))
+                throw std::runtime_error(where + ": glyph " + glyph + " names no listed sprite");
+            out.glyphs.push_back({glyph, sprite.get<std::string>()});
+        }
+    }
+    return out;
+}
+
+void SpriteCatalog::LoadJson(const std::string& text, const std::string& where) {
+    const SpriteList list = ParseSpriteList(text, where);
+    for (const SpriteEntry& s : list.sprites) Add(s.name, {static_cast<float>(s.width), static_cast<float>(s.height)});
+    for (const auto& [glyph, sprite] : list.glyphs) AddGlyph(glyph, sprite);
 }
 
 }  // namespace fw

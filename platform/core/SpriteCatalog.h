@@ -6,6 +6,23 @@
 
 namespace fw {
 
+// One picture of the sprite list (assets/sprites.json), in the file's order: its natural size
+// in whole pixels, and 1/shrink of it as stored in the atlas (big smooth pictures are drawn
+// scaled up from a smaller copy).
+struct SpriteEntry {
+    std::string name;
+    int width = 0, height = 0;
+    int shrink = 1;
+};
+struct SpriteList {
+    std::vector<SpriteEntry> sprites;
+    std::vector<std::pair<std::string, std::string>> glyphs;  // glyph name, sprite
+};
+// The one reader of the sprite list, for the game and the art generator alike:
+// {"sprites": {"name": [w, h]}, "resolution": {"name": 0.5}, "glyphs": {"glyph": "sprite"}}.
+// Throws std::runtime_error naming `where` and the fault.
+SpriteList ParseSpriteList(const std::string& text, const std::string& where);
+
 struct SpriteInfo {
     float width = 0, height = 0;
 };
@@ -24,7 +41,7 @@ public:
     // become one-character names, so nothing is dropped silently.
     std::vector<std::string> SplitGlyphs(const std::string& text) const;
 
-    // {"sprites": {"name": [w, h], ...}, "glyphs": {"glyph": "sprite", ...}}; throws on bad input.
+    // The sprite list's text (see ParseSpriteList); throws on bad input.
     void LoadJson(const std::string& text, const std::string& where);
 
 private:

@@ -321,3 +321,24 @@ TEST_F(Templates, ParametersAndNestedTemplatesWithTheirKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpriteList, OneReaderForTheGameAndTheArt) {
+    const auto list = fw::ParseSpriteList(
+        R"({"sprites": {"b": [4, 2], "a": [64, 32]}, "resolution": {"a": 0.5}, "glyphs": {"1_0": "b"}})", "list");
+    ASSERT_EQ(list.sprites.size(), 2u);
+    EXPECT_EQ(list.sprites[0].name, "b");  // the file's order, which the previews follow
+    EXPECT_EQ(list.sprites[1].shrink, 2);
+    fw::SpriteCatalog catalog;
+    catalog.LoadJson(R"({"sprites": {"a": [64, 32]}, "resolution": {"a": 0.5}})", "list");
+    EXPECT_EQ(catalog.Get("a")->width, 64);  // the natural size, whatever the atlas stores
+    for (const char* bad : {R"({"sprites": {"a": [6.5, 2]}})", R"({"sprites": {"a": [0, 2]}})",
+                            R"({"sprites": {"a": [6, 3]}, "resolution": {"a": 0.5}})",
+                            R"({"sprites": {"a": [6, 4]}, "resolution": {"x": 0.5}})",
+                            R"({"sprites": {"a": [6, 4]}, "glyphs": {"1_0": "x"}})", R"({"glyphs": {}})"}) {
+        EXPECT_THROW(fw::ParseSpriteList(bad, "list"), std::runtime_error) << bad;
+    }
+}
+
+}  // namespace

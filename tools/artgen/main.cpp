@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/SpriteCatalog.h"
 #include "tools/artgen/Atlas.h"
 #include "tools/artgen/Font.h"
 #include "tools/artgen/Painters.h"
@@ -56,41 +57,11 @@ struct Wanted {
 std::vector<Wanted> ReadSpriteList(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read " + path);
-    nlohmann::ordered_json j;  // keeps the file's order for the previews
-    try {
-        j = nlohmann::ordered_json::parse(in);
-    } catch (const std::exception& e) {
-        throw std::runtime_error(path + ": " + e.what());
-    }
-    if (!j.is_object() || !j.contains("sprites") || !j["sprites"].is_object())
-        throw std::runtime_error(path + ": needs an object \"sprites\"");
+    std::stringstream text;
+    text << in.rdbuf();
+    // The game's own reader: the atlas holds exactly what the game will look for.
     std::vector<Wanted> out;
-    for (auto& [name, size] : j["sprites"].items()) {
-        if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer() ||
-            size[0].get<int>() <= 0 || size[1].get<int>() <= 0 || size[0].get<int>() > 2048 || size[1].get<int>() > 2048)
-            throw std::runtime_error(path + ": sprite " + name + " needs [width, height] in whole pixels, 1..2048");
-        out.push_back({name, size[0].get<int>(), size[1].get<int>()});
-    }
-    // "resolution": {"name": 0.5}: big smooth pictures are kept at a fraction of their size
-    // and drawn scaled up, which saves most of their texture memory and download.
-    if (j.contains("resolution")) {
-        if (!j["resolution"].is_object()) throw std::runtime_error(path + ": \"resolution\" must be an object");
-        for (auto& [name, k] : j["resolution"].items()) {
-            auto it = std::find_if(out.begin(), out.end(), [&](const Wanted& s) { return s.name == name; });
-            const double f = k.is_number() ? k.get<double>() : 0;
-            const int n = f > 0 ? static_cast<int>(std::lround(1 / f)) : 0;
-            if (it == out.end() || n < 1 || n > 8 || std::abs(1.0 / n - f) > 1e-9 || it->w % n || it->h % n)
-                throw std::runtime_error(path + ": resolution of " + name +
-                                         " must be 1/n (n 1..8) of a listed sprite whose size n divides");
-            it->shrink = n;
-        }
-    }
-    if (j.contains("glyphs")) {
-        if (!j["glyphs"].is_object()) throw std::runtime_error(path + ": \"glyphs\" must be an object");
-        for (auto& [glyph, sprite] : j["glyphs"].items())
-            if (!sprite.is_string() || !j["sprites"].contains(sprite.get<std::string>()))
-                throw std::runtime_error(path + ": glyph " + glyph + " names no listed sprite");
-    }
+    for (const fw::SpriteEntry& s : fw::ParseSpriteList(text.str(), path).sprites) out.push_back({s.name, s.width, s.height, s.shrink});
     return out;
 }
 
