@@ -47,7 +47,7 @@ cubefall_target(cubefall_game)
 target_link_libraries(cubefall_game PUBLIC cubefall_platform)
 
 file(GLOB APP_SRC CONFIGURE_DEPENDS app/*.cpp)
-list(FILTER APP_SRC EXCLUDE REGEX ".*/(main|DesktopMain|WebMain)\\.cpp$")
+list(FILTER APP_SRC EXCLUDE REGEX ".*/(main|DesktopMain|NoDesktop|WebMain)\\.cpp$")
 add_library(cubefall_app STATIC ${APP_SRC})
 cubefall_target(cubefall_app)
 target_link_libraries(cubefall_app PUBLIC cubefall_game)
