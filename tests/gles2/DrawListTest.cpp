@@ -2,7 +2,10 @@
 // the comparison of two frames finds what the renderer must repaint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/Scene.h"
+#include "platform/core/SpriteCatalog.h"
 #include "platform/core/Widgets.h"
 #include "platform/gles2/DrawList.h"
 
@@ -103,6 +106,35 @@ TEST(DrawListTest, TheComparisonBoundsWhatChanged) {
     fw::DrawList shaken = Quads({0});
     shaken.camera = {2, 0, 0};
     EXPECT_TRUE(fw::Compare(Quads({0}), shaken).everything) << "a camera shake moves everything";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawListTest, SymbolTextIsSplitLongestGlyphFirst) {
+    fw::AtlasTable atlas;
+    std::string err;
+    ASSERT_TRUE(atlas.Load(R"({"width": 100, "height": 100, "sprites": {
+        "one": {"x": 0, "y": 0, "w": 10, "h": 10}, "two": {"x": 20, "y": 0, "w": 30, "h": 10}}})", &err)) << err;
+    fw::Scene scene;
+    scene.sprites().LoadJson(R"({"sprites": {"one": [10, 10], "two": [30, 10]}, "glyphs": {"x": "one", "xx": "two"}})", "test");
+    auto* label = scene.CreateObject("score")->AddComponent<fw::SymbolLabel>();
+    label->text = "xxx";  // "xx" then "x", not three single glyphs
+    fw::DrawList list;
+    fw::DrawListBuilder(atlas, nullptr).Build(scene, list);
+    ASSERT_EQ(list.quads(), 2u);
+    auto width = [&](size_t q) {
+        float lo = 1e9f, hi = -1e9f;
+        for (size_t v = 4 * q; v < 4 * q + 4; ++v) {
+            lo = std::min(lo, list.vertices[v].x);
+            hi = std::max(hi, list.vertices[v].x);
+        }
+        return hi - lo;
+    };
+    EXPECT_FLOAT_EQ(width(0), 30);
+    EXPECT_FLOAT_EQ(width(1), 10);
+    EXPECT_FLOAT_EQ(label->Width(), 40);  // what the layout of the screens measures
 }
 
 }  // namespace
