@@ -153,7 +153,12 @@
     trapArmed = true;
   }
   window.addEventListener("popstate", () => {
-    if (!trapArmed || quitting) return;
+    if (quitting) {
+      // Quit from our own entry: on past the game's page.
+      if (trapArmed) { trapArmed = false; history.back(); }
+      return;
+    }
+    if (!trapArmed) return;
     trapArmed = false;
     if (Cubefall.ready) Module._cubefall_back();
   });
@@ -184,7 +189,8 @@
     Quit() {
       Cubefall.save();
       quitting = true;
-      history.go(trapArmed ? -2 : -1);
+      setTimeout(() => { quitting = false; }, 1000);  // still here: nowhere to go back to
+      history.back();
     },
   };
   const embedded = window.cubefallHost;

@@ -198,7 +198,12 @@ test("a damaged stored record still starts the game and is kept aside", () => wi
 
 test("a full localStorage keeps the game playing, and says so", () => withPhone(async (context) => {
   await context.addInitScript(() => {
-    Storage.prototype.setItem = function () { throw new DOMException("the quota is used up", "QuotaExceededError"); };
+    const real = Storage.prototype.setItem;
+    window.storageFull = true;
+    Storage.prototype.setItem = function (...a) {
+      if (window.storageFull) throw new DOMException("the quota is used up", "QuotaExceededError");
+      return real.apply(this, a);
+    };
   });
   const page = await open(context, url + "?seed=2&no-sw");
   await touchButton(page, "MainMenuPanel", "NewGame");
@@ -217,6 +222,10 @@ test("a full localStorage keeps the game playing, and says so", () => withPhone(
   await touchButton(page, "MainMenuPanel", "LoadGame");
   const back = await settle(page, (t) => t.flags.isGaming && t.board.join("").replace(/\./g, "").length > 0);
   assert.deepEqual(back.board, s.board);
+  // Room again: the next save stores everything.
+  await page.evaluate(() => { window.storageFull = false; Cubefall.save(); });
+  assert.ok(await page.evaluate(() => localStorage.getItem("cubefall:savedata")));
+  assert.ok(page.logs.includes("settings: stored again"), page.logs.join("\n"));
 }));
 
 test("the phone's back button is the game's back key, and the host's Quit leaves the page", () => withPhone(async (context) => {
