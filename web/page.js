@@ -15,7 +15,7 @@
     ready: false,
     framesDrawn: 0,
     firstFrameMs: null,
-    hostCalls: [],  // what the game asked of the host, in order
+    hostCalls: [],  // what the game asked of the host lately, in order
     images: {},
   });
 
@@ -198,6 +198,7 @@
     get(_, name) {
       return (...a) => {
         Cubefall.hostCalls.push(a.length ? `${String(name)}(${a[0]})` : String(name));
+        if (Cubefall.hostCalls.length > 100) Cubefall.hostCalls.shift();  // the recent ones
         log("host: " + String(name) + (a.length ? "(" + a[0] + ")" : ""));
         const target = embedded && typeof embedded[name] === "function" ? embedded : pageHost;
         if (typeof target[name] === "function") target[name](...a);
@@ -228,6 +229,10 @@
     window.addEventListener(type, () => { audio.unlock(); armBackTrap(); }, { capture: true, passive: true });
   }
   $("canvas").addEventListener("contextmenu", (e) => e.preventDefault());
+  // The browser may take the GPU away (memory pressure, a driver reset): the game is saved, and
+  // once the context can be had again the page starts afresh, where Continue finds the board.
+  $("canvas").addEventListener("webglcontextlost", (e) => { e.preventDefault(); Cubefall.save(); });
+  $("canvas").addEventListener("webglcontextrestored", () => location.reload());
   document.addEventListener("gesturestart", (e) => e.preventDefault());  // iOS pinch zoom
 
   // --- the game's module

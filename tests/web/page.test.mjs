@@ -228,17 +228,29 @@ test("a full localStorage keeps the game playing, and says so", () => withPhone(
   assert.ok(page.logs.includes("settings: stored again"), page.logs.join("\n"));
 }));
 
-test("the phone's back button is the game's back key, and the host's Quit leaves the page", () => withPhone(async (context) => {
+// The phone's back button and a keyboard's Escape are both the game's back key, which asks the
+// host to quit; the page's Quit goes back past the game.
+for (const [how, press] of [["the phone's back button", (page) => page.goBack()], ["Escape", (page) => page.keyboard.press("Escape")]]) {
+  test(`${how} is the game's back key, and the host's Quit leaves the page`, () => withPhone(async (context) => {
+    const page = await context.newPage();
+    const logs = [];
+    page.on("console", (m) => logs.push(m.text()));
+    await page.goto(url + "no-such-page");
+    await page.goto(url + "?no-sw");
+    await waitFirstFrame(page);
+    await page.touchscreen.tap(20, 20);  // the first touch arms the back button
+    await press(page);
+    await page.waitForURL(/no-such-page/, { timeout: 10000 });
+    assert.ok(logs.includes("cubefall: host: Quit"), logs.join("\n"));
+  }));
+}
+
+test("a page whose pictures cannot be had says so", () => withPhone(async (context) => {
+  await context.route("**/atlas.webp", (route) => route.fulfill({ status: 404, body: "gone" }));
   const page = await context.newPage();
-  const logs = [];
-  page.on("console", (m) => logs.push(m.text()));
-  await page.goto(url + "no-such-page");
   await page.goto(url + "?no-sw");
-  await waitFirstFrame(page);
-  await page.touchscreen.tap(20, 20);  // the first touch arms the back button
-  await page.goBack();
-  await page.waitForURL(/no-such-page/, { timeout: 10000 });
-  assert.ok(logs.includes("cubefall: host: Quit"), logs.join("\n"));
+  await page.waitForFunction(() => !document.getElementById("failure").hidden);
+  assert.match(await page.textContent("#failure"), /cannot start: the pictures did not load \(Error: atlas\.webp: HTTP 404\)/);
 }));
 
 test("rotation re-lays the canvas, still letterboxed and sharp", () => withPhone(async (context) => {
