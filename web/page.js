@@ -187,6 +187,7 @@
       }, 1000);
     },
     Quit() {
+      if (query.has("driven")) return;  // a driver's run stays on the page, as the native one
       Cubefall.save();
       quitting = true;
       setTimeout(() => { quitting = false; }, 1000);  // still here: nowhere to go back to
@@ -240,6 +241,7 @@
   if (query.has("seed")) args.push("--seed", query.get("seed"));
   if (query.has("test-level")) args.push("--test-level", query.get("test-level"));
   if (query.has("clear-data")) args.push("--clear-data");
+  if (query.has("driven")) args.push("--driven");  // only driver commands run frames
   window.Module = {
     arguments: args,
     cubefall: { images: Cubefall.images, audio, host, fail, drawn, ready },

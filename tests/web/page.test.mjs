@@ -98,6 +98,18 @@ async function assertTextDrawn(page, screen, handler, name) {
   assert.ok(white / all > 0.03 && white / all < 0.45, `${name}: ${(100 * white / all).toFixed(0)} % of the label's box is white`);
 }
 
+test("a driver script gives the same answers in the page as natively", async () => {
+  const script = ["press MainMenuPanel NewGame", "advance 3", "state", "tap 0 0", "tap 1 4", "tap 2 7", "advance 2", "state",
+    "press MainGamePanel Pause", "advance 1", "press PausePopup ChangeSetting sound", "advance 1", "text PausePopup sound",
+    "press PausePopup BackToMenu", "advance 2", "save", "state", "key back", "frames 2", "state"];
+  const native = execFileSync(NATIVE, ["--headless", "--seed", "9"], { input: script.join("\n") + "\n", encoding: "utf8" })
+    .trim().split("\n").map((l) => JSON.parse(l));
+  const { runInPage } = await import("./driver.mjs");
+  const inPage = await runInPage(script, 9);
+  assert.equal(inPage.length, script.length);
+  for (let k = 0; k < script.length; k++) assert.deepEqual(inPage[k], native[k], `answer to "${script[k]}"`);
+});
+
 test("a new game by touch; clears change the board as the native driver says; the picture shows it", () => withPhone(async (context) => {
   const page = await open(context, url + "?seed=11&no-sw");
   assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [1170, 2532], "buffer = CSS size x DPR");
