@@ -130,7 +130,10 @@ void Tick(double now) {
         Draw(after);
         page->dirty = false;
     }
-    if (page->hidden) return;
+    // One wake-up at a time: something during the frame (a host report) may have asked already.
+    if (page->hidden || page->rafPending) return;
+    if (page->timeout) emscripten_clear_timeout(page->timeout);
+    page->timeout = 0;
     if (after == fw::Scene::Activity::Active) {
         page->rafPending = true;
         emscripten_request_animation_frame(OnAnimationFrame, nullptr);
@@ -203,7 +206,6 @@ std::string Where(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string w; in >> w;) words.push_back(w);
-    nlohmann::json j;
     fw::SceneObject* screen = words.size() >= 3 && words.size() <= 4 ? page->driver->Screen(words[1]) : nullptr;
     std::vector<fw::Button*> buttons;
     if (screen) FindButtons(screen, words[2], buttons);
