@@ -165,6 +165,12 @@ test("pause and the sound switches; hiding the page saves without stopping; relo
   assert.equal(await page.evaluate(() => Cubefall.audio.ctx.state), "suspended");
   const still = await command(page, "state");
   assert.deepEqual([still.board, still.flags.isGaming, still.score], [s.board, true, s.score]);
+  await page.evaluate(() => {
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "visible" });
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => false });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+  await page.waitForFunction(() => Cubefall.audio.ctx.state === "running");  // shown: sound again
 
   await page.reload();
   await waitFirstFrame(page);
