@@ -72,6 +72,7 @@ struct Page {
 
     fw::Ref<fw::SceneObject> held;  // the screen button under the finger
     bool dirty = true;
+    bool driven = false;  // frames run only by driver commands, as in `cubefall --headless`
     bool hidden = false;
     bool rafPending = false;
     long timeout = 0;
@@ -116,6 +117,11 @@ void Draw(fw::Scene::Activity activity) {
 // second for its timers.
 void Tick(double now) {
     fw::Scene& scene = page->game->scene();
+    if (page->driven) {
+        if (page->dirty) Draw(scene.CurrentActivity());
+        page->dirty = false;
+        return;
+    }
     const fw::Scene::Activity before = scene.CurrentActivity();
     scene.Frame(std::clamp((now - page->last) / 1000.0, 0.0, 0.1));
     page->last = now;
@@ -124,7 +130,10 @@ void Tick(double now) {
         Draw(after);
         page->dirty = false;
     }
-    if (page->hidden) return;
+    // One wake-up at a time: something during the frame (a host report) may have asked already.
+    if (page->hidden || page->rafPending) return;
+    if (page->timeout) emscripten_clear_timeout(page->timeout);
+    page->timeout = 0;
     if (after == fw::Scene::Activity::Active) {
         page->rafPending = true;
         emscripten_request_animation_frame(OnAnimationFrame, nullptr);
@@ -197,7 +206,6 @@ std::string Where(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string w; in >> w;) words.push_back(w);
-    nlohmann::json j;
     fw::SceneObject* screen = words.size() >= 3 && words.size() <= 4 ? page->driver->Screen(words[1]) : nullptr;
     std::vector<fw::Button*> buttons;
     if (screen) FindButtons(screen, words[2], buttons);
@@ -267,6 +275,7 @@ EMSCRIPTEN_KEEPALIVE const char* cubefall_command(const char* line) {
 int main(int argc, char** argv) {
     GameOptions options;
     options.assetsDir = "/assets";  // the preloaded package (cmake/Web.cmake)
+    bool driven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -278,6 +287,8 @@ int main(int argc, char** argv) {
                 options.testLevel = std::stoi(argv[++i]);
             } else if (a == "--clear-data") {
                 options.clearData = true;
+            } else if (a == "--driven") {
+                driven = true;
             } else {
                 fw::Log::Write("cubefall: ignoring page option " + a);
             }
@@ -287,6 +298,7 @@ int main(int argc, char** argv) {
     }
 
     page = new Page;  // lives as long as the page
+    page->driven = driven;
     std::string err;
     if (!page->canvas.Open("#canvas", &err)) return Fail(err);
 
@@ -309,6 +321,8 @@ int main(int argc, char** argv) {
         auto host = std::make_unique<fw::WebHost>();
         page->audio = audio.get();
         page->host = host.get();
+        // A driven page answers like the native driver from the first frame on.
+        page->audio->recording = page->host->recording = driven;
         page->game = std::make_unique<GameScene>(options, std::make_unique<fw::WebSettings>(), std::move(audio),
                                                  std::move(host));
     } catch (const std::exception& e) {

@@ -15,7 +15,7 @@
     ready: false,
     framesDrawn: 0,
     firstFrameMs: null,
-    hostCalls: [],  // what the game asked of the host, in order
+    hostCalls: [],  // what the game asked of the host lately, in order
     images: {},
   });
 
@@ -153,7 +153,12 @@
     trapArmed = true;
   }
   window.addEventListener("popstate", () => {
-    if (!trapArmed || quitting) return;
+    if (quitting) {
+      // Quit from our own entry: on past the game's page.
+      if (trapArmed) { trapArmed = false; history.back(); }
+      return;
+    }
+    if (!trapArmed) return;
     trapArmed = false;
     if (Cubefall.ready) Module._cubefall_back();
   });
@@ -182,9 +187,11 @@
       }, 1000);
     },
     Quit() {
+      if (query.has("driven")) return;  // a driver's run stays on the page, as the native one
       Cubefall.save();
       quitting = true;
-      history.go(trapArmed ? -2 : -1);
+      setTimeout(() => { quitting = false; }, 1000);  // still here: nowhere to go back to
+      history.back();
     },
   };
   const embedded = window.cubefallHost;
@@ -192,6 +199,7 @@
     get(_, name) {
       return (...a) => {
         Cubefall.hostCalls.push(a.length ? `${String(name)}(${a[0]})` : String(name));
+        if (Cubefall.hostCalls.length > 100) Cubefall.hostCalls.shift();  // the recent ones
         log("host: " + String(name) + (a.length ? "(" + a[0] + ")" : ""));
         const target = embedded && typeof embedded[name] === "function" ? embedded : pageHost;
         if (typeof target[name] === "function") target[name](...a);
@@ -222,6 +230,10 @@
     window.addEventListener(type, () => { audio.unlock(); armBackTrap(); }, { capture: true, passive: true });
   }
   $("canvas").addEventListener("contextmenu", (e) => e.preventDefault());
+  // The browser may take the GPU away (memory pressure, a driver reset): the game is saved, and
+  // once the context can be had again the page starts afresh, where Continue finds the board.
+  $("canvas").addEventListener("webglcontextlost", (e) => { e.preventDefault(); Cubefall.save(); });
+  $("canvas").addEventListener("webglcontextrestored", () => location.reload());
   document.addEventListener("gesturestart", (e) => e.preventDefault());  // iOS pinch zoom
 
   // --- the game's module
@@ -229,6 +241,7 @@
   if (query.has("seed")) args.push("--seed", query.get("seed"));
   if (query.has("test-level")) args.push("--test-level", query.get("test-level"));
   if (query.has("clear-data")) args.push("--clear-data");
+  if (query.has("driven")) args.push("--driven");  // only driver commands run frames
   window.Module = {
     arguments: args,
     cubefall: { images: Cubefall.images, audio, host, fail, drawn, ready },

@@ -97,17 +97,20 @@ void WebSettings::DeleteAll() {
 }
 
 void WebSettings::Flush() {
-    // Earlier refused writes go first, so storage catches up as soon as it has room again.
-    const bool hadFailed = unstored_.size() > 1;
+    // Earlier refused writes are tried again too, so storage catches up once it has room.
     for (auto it = unstored_.begin(); it != unstored_.end();) {
         if (!cf_storage_set((kPrefix + it->first).c_str(), values_[it->first].c_str())) {
-            Log::Write("settings: the browser refused to store \"" + it->first + "\" (" + Take(cf_storage_error()) +
-                       "); the game goes on and keeps it in memory for this visit");
+            const std::string why = Take(cf_storage_error());
+            if (!refusing_)
+                Log::Write("settings: the browser refused to store \"" + it->first + "\" (" + why +
+                           "); the game goes on and keeps it in memory for this visit");
+            refusing_ = true;
             return;
         }
         it = unstored_.erase(it);
     }
-    if (hadFailed) Log::Write("settings: stored again");
+    if (refusing_) Log::Write("settings: stored again");
+    refusing_ = false;
 }
 
 }  // namespace fw

@@ -27,6 +27,7 @@ private:
     void Flush();
     std::map<std::string, std::string> values_;
     std::map<std::string, bool> unstored_;  // keys whose last write was refused
+    bool refusing_ = false;                 // said once until a write succeeds again
 };
 
 }  // namespace fw

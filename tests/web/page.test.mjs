@@ -98,6 +98,18 @@ async function assertTextDrawn(page, screen, handler, name) {
   assert.ok(white / all > 0.03 && white / all < 0.45, `${name}: ${(100 * white / all).toFixed(0)} % of the label's box is white`);
 }
 
+test("a driver script gives the same answers in the page as natively", async () => {
+  const script = ["press MainMenuPanel NewGame", "advance 3", "state", "tap 0 0", "tap 1 4", "tap 2 7", "advance 2", "state",
+    "press MainGamePanel Pause", "advance 1", "press PausePopup ChangeSetting sound", "advance 1", "text PausePopup sound",
+    "press PausePopup BackToMenu", "advance 2", "save", "state", "key back", "frames 2", "state"];
+  const native = execFileSync(NATIVE, ["--headless", "--seed", "9"], { input: script.join("\n") + "\n", encoding: "utf8" })
+    .trim().split("\n").map((l) => JSON.parse(l));
+  const { runInPage } = await import("./driver.mjs");
+  const inPage = await runInPage(script, 9);
+  assert.equal(inPage.length, script.length);
+  for (let k = 0; k < script.length; k++) assert.deepEqual(inPage[k], native[k], `answer to "${script[k]}"`);
+});
+
 test("a new game by touch; clears change the board as the native driver says; the picture shows it", () => withPhone(async (context) => {
   const page = await open(context, url + "?seed=11&no-sw");
   assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [1170, 2532], "buffer = CSS size x DPR");
@@ -153,6 +165,12 @@ test("pause and the sound switches; hiding the page saves without stopping; relo
   assert.equal(await page.evaluate(() => Cubefall.audio.ctx.state), "suspended");
   const still = await command(page, "state");
   assert.deepEqual([still.board, still.flags.isGaming, still.score], [s.board, true, s.score]);
+  await page.evaluate(() => {
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "visible" });
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => false });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+  await page.waitForFunction(() => Cubefall.audio.ctx.state === "running");  // shown: sound again
 
   await page.reload();
   await waitFirstFrame(page);
@@ -198,7 +216,12 @@ test("a damaged stored record still starts the game and is kept aside", () => wi
 
 test("a full localStorage keeps the game playing, and says so", () => withPhone(async (context) => {
   await context.addInitScript(() => {
-    Storage.prototype.setItem = function () { throw new DOMException("the quota is used up", "QuotaExceededError"); };
+    const real = Storage.prototype.setItem;
+    window.storageFull = true;
+    Storage.prototype.setItem = function (...a) {
+      if (window.storageFull) throw new DOMException("the quota is used up", "QuotaExceededError");
+      return real.apply(this, a);
+    };
   });
   const page = await open(context, url + "?seed=2&no-sw");
   await touchButton(page, "MainMenuPanel", "NewGame");
@@ -217,19 +240,35 @@ test("a full localStorage keeps the game playing, and says so", () => withPhone(
   await touchButton(page, "MainMenuPanel", "LoadGame");
   const back = await settle(page, (t) => t.flags.isGaming && t.board.join("").replace(/\./g, "").length > 0);
   assert.deepEqual(back.board, s.board);
+  // Room again: the next save stores everything.
+  await page.evaluate(() => { window.storageFull = false; Cubefall.save(); });
+  assert.ok(await page.evaluate(() => localStorage.getItem("cubefall:savedata")));
+  assert.ok(page.logs.includes("settings: stored again"), page.logs.join("\n"));
 }));
 
-test("the phone's back button is the game's back key, and the host's Quit leaves the page", () => withPhone(async (context) => {
+// The phone's back button and a keyboard's Escape are both the game's back key, which asks the
+// host to quit; the page's Quit goes back past the game.
+for (const [how, press] of [["the phone's back button", (page) => page.goBack()], ["Escape", (page) => page.keyboard.press("Escape")]]) {
+  test(`${how} is the game's back key, and the host's Quit leaves the page`, () => withPhone(async (context) => {
+    const page = await context.newPage();
+    const logs = [];
+    page.on("console", (m) => logs.push(m.text()));
+    await page.goto(url + "no-such-page");
+    await page.goto(url + "?no-sw");
+    await waitFirstFrame(page);
+    await page.touchscreen.tap(20, 20);  // the first touch arms the back button
+    await press(page);
+    await page.waitForURL(/no-such-page/, { timeout: 10000 });
+    assert.ok(logs.includes("cubefall: host: Quit"), logs.join("\n"));
+  }));
+}
+
+test("a page whose pictures cannot be had says so", () => withPhone(async (context) => {
+  await context.route("**/atlas.webp", (route) => route.fulfill({ status: 404, body: "gone" }));
   const page = await context.newPage();
-  const logs = [];
-  page.on("console", (m) => logs.push(m.text()));
-  await page.goto(url + "no-such-page");
   await page.goto(url + "?no-sw");
-  await waitFirstFrame(page);
-  await page.touchscreen.tap(20, 20);  // the first touch arms the back button
-  await page.goBack();
-  await page.waitForURL(/no-such-page/, { timeout: 10000 });
-  assert.ok(logs.includes("cubefall: host: Quit"), logs.join("\n"));
+  await page.waitForFunction(() => !document.getElementById("failure").hidden);
+  assert.match(await page.textContent("#failure"), /cannot start: the pictures did not load \(Error: atlas\.webp: HTTP 404\)/);
 }));
 
 test("rotation re-lays the canvas, still letterboxed and sharp", () => withPhone(async (context) => {
