@@ -1,15 +1,16 @@
-// The block colours, shared by the blocks, their stars and the previews.
+// The block colours for the art: the game's own palette (support/BlockPalette.h), which the
+// blocks, their stars, the explosions and the picture tests share.
 #pragma once
+#include "support/BlockPalette.h"
 #include "tools/artgen/Canvas.h"
 
 namespace artgen {
 
-constexpr int kBlockColours = 5;
+constexpr int kBlockColours = static_cast<int>(kBlockPalette.size());
 // cube1..cube5: red, yellow, green, blue, purple.
 inline Color BlockColour(int index) {
-    static const Color colours[kBlockColours] = {Rgb(248, 42, 45), Rgb(248, 220, 44), Rgb(171, 248, 44),
-                                                 Rgb(42, 187, 248), Rgb(215, 44, 248)};
-    return colours[index];
+    const BlockRgb& c = kBlockPalette[index];
+    return Rgb(c.r, c.g, c.b);
 }
 
 }  // namespace artgen
