@@ -50,7 +50,8 @@ SpriteList ParseSpriteList(const std::string& text, const std::string& where) {
     }
     if (j.contains("resolution")) {
         if (!j["resolution"].is_object()) throw std::runtime_error(where + ": \"resolution\" must be an object");
-        for (auto& [name, k] : j["resolution"].items()) {
+        for (auto& [key, k] : j["resolution"].items()) {
+            const std::string name = key;  // a lambda may not capture a structured binding (clang 14)
             auto it = std::find_if(out.sprites.begin(), out.sprites.end(), [&](const SpriteEntry& s) { return s.name == name; });
             const double f = k.is_number() ? k.get<double>() : 0;
             const int n = f > 0 ? static_cast<int>(std::lround(1 / f)) : 0;
