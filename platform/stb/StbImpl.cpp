@@ -44,12 +44,14 @@ static unsigned char* ZlibCompress(unsigned char* data, int size, int* outSize, 
 #include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+#ifndef __EMSCRIPTEN__  // the page reads PNGs only: the browser decodes its music
 // Rect pack first: stb_truetype brings a stand-in of its own when it sees none.
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 #include <stb/stb_vorbis.h>  // its implementation comes with it; users include it header-only
+#endif
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
