@@ -131,6 +131,13 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
         window.FramebufferSize(w, h);
         renderer.Draw(list, w, h);
     };
+    // Where the window can present a part of the back buffer, only what changed goes on screen.
+    renderer.backBufferKept = window.CanPresentRegion();
+    auto present = [&] {
+        if (!renderer.backBufferKept) return window.Swap();
+        const fw::Renderer::PixelRect& r = renderer.screenChange();
+        window.PresentRegion(r.x, r.y, r.w, r.h);
+    };
     bool dirty = true;
     // Screen buttons (those with a pressed picture) act when released over them, as phones do;
     // blocks act at once, so play feels quick.
@@ -156,13 +163,16 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
         if (b->Contains(p)) scene.QueueTap(o->ref());
     };
     window.onBack = [&] { scene.QueueBackKey(); };  // the back key asks the host to quit
-    window.onDamage = [&] { dirty = true; };
+    window.onDamage = [&] {
+        dirty = true;
+        renderer.Invalidate();  // resized or uncovered: everything again
+    };
 
     if (!opts.script.empty()) {
         // Replays driver commands with every frame drawn; `screenshot PATH` saves the window.
         scene.render = [&] {
             draw();
-            window.Swap();
+            present();
             window.WaitEvents(0);
         };
         HeadlessDriver driver(game, *recorder, opts.step);
@@ -204,7 +214,7 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
         lastFrame = now;
         if (dirty || before != fw::Scene::Activity::Idle || scene.CurrentActivity() != fw::Scene::Activity::Idle) {
             draw();
-            window.Swap();
+            present();
             dirty = false;
             if (firstFrame) {
                 firstFrame = false;
