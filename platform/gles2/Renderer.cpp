@@ -157,8 +157,8 @@ bool Renderer::Build(Program& p, const char* vs, const char* fs, std::string* er
 }
 
 bool Renderer::Init(const Image& atlas, const Image& font, std::string* error) {
-    if (!Build(sprite_, kSpriteVertex, kSpriteFragment, error) || !Build(text_, kTextVertex, kTextFragment, error) ||
-        !Build(copy_, kCopyVertex, kCopyFragment, error))
+    // The copy program is built when a kept frame first needs it.
+    if (!Build(sprite_, kSpriteVertex, kSpriteFragment, error) || !Build(text_, kTextVertex, kTextFragment, error))
         return false;
     atlasTex_ = Upload(atlas, false);
     if (!font.pixels.empty()) fontTex_ = Upload(font, true);
@@ -206,6 +206,10 @@ void Renderer::DropCopy() {
 
 bool Renderer::EnsureCopy(int w, int h) {
     if (fbo_ && frameW_ == w && frameH_ == h) return true;
+    if (!copy_.id && !Build(copy_, kCopyVertex, kCopyFragment, nullptr)) {
+        copyFailed_ = true;
+        return false;
+    }
     DropCopy();
     glGenTextures(1, &frameTex_);
     glBindTexture(GL_TEXTURE_2D, frameTex_);
