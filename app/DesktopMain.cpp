@@ -76,6 +76,7 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     // The scene (settings, sound device, templates) is built on another thread while the window
     // and its GL context open; it touches no GL, and nothing else uses it until it is handed over.
     fw::RecordingAudio* recorder = nullptr;
+    fw::OpenALAudio* openal = nullptr;
     auto building = std::async(std::launch::async, [&]() -> std::unique_ptr<GameScene> {
         std::unique_ptr<fw::Settings> settings;
         if (!gameOptions.dataDir.empty()) settings = std::make_unique<fw::FileSettings>(gameOptions.dataDir + "/settings.json");
@@ -87,7 +88,9 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
             recorder = rec.get();
             audio = std::move(rec);
         } else {
-            audio = std::make_unique<fw::OpenALAudio>(gen);
+            auto al = std::make_unique<fw::OpenALAudio>(gen);
+            openal = al.get();
+            audio = std::move(al);
         }
         // The desktop host: adverts are logged, a reward video is a short overlay, quitting closes.
         std::unique_ptr<fw::HostBridge> host;
@@ -207,6 +210,7 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
             do prewarming = game.Prewarm(1);
             while (prewarming && window.Now() < until);
         }
+        if (openal) openal->Pump();  // the music starts once decoded
         window.WaitEvents(std::max(0.0, lastFrame + gap - window.Now()));
         const double now = window.Now();
         scene.Frame(std::min(now - last, 0.1));
