@@ -78,6 +78,7 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     // The scene (settings, sound device, templates) is built on another thread while the window
     // and its GL context open; it touches no GL, and nothing else uses it until it is handed over.
     fw::RecordingAudio* recorder = nullptr;
+    fw::OpenALAudio* openal = nullptr;
     auto building = std::async(std::launch::async, [&]() -> std::unique_ptr<GameScene> {
         std::unique_ptr<fw::Settings> settings;
         if (!gameOptions.dataDir.empty()) settings = std::make_unique<fw::FileSettings>(gameOptions.dataDir + "/settings.json");
@@ -89,7 +90,9 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
             recorder = rec.get();
             audio = std::move(rec);
         } else {
-            audio = std::make_unique<fw::OpenALAudio>(gen);
+            auto al = std::make_unique<fw::OpenALAudio>(gen);
+            openal = al.get();
+            audio = std::move(al);
         }
         // The desktop host: adverts are logged, a reward video is a short overlay, quitting closes.
         std::unique_ptr<fw::HostBridge> host;
@@ -134,6 +137,13 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
         window.FramebufferSize(w, h);
         renderer.Draw(list, w, h);
     };
+    // Where the window can present a part of the back buffer, only what changed goes on screen.
+    renderer.backBufferKept = window.CanPresentRegion();
+    auto present = [&] {
+        if (!renderer.backBufferKept) return window.Swap();
+        const fw::Renderer::PixelRect& r = renderer.screenChange();
+        window.PresentRegion(r.x, r.y, r.w, r.h);
+    };
     bool dirty = true;
     // Screen buttons (those with a pressed picture) act when released over them, as phones do;
     // blocks act at once, so play feels quick.
@@ -159,13 +169,16 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
         if (b->Contains(p)) scene.QueueTap(o->ref());
     };
     window.onBack = [&] { scene.QueueBackKey(); };  // the back key asks the host to quit
-    window.onDamage = [&] { dirty = true; };
+    window.onDamage = [&] {
+        dirty = true;
+        renderer.Invalidate();  // resized or uncovered: everything again
+    };
 
     if (!opts.script.empty()) {
         // Replays driver commands with every frame drawn; `screenshot PATH` saves the window.
         scene.render = [&] {
             draw();
-            window.Swap();
+            present();
             window.WaitEvents(0);
         };
         HeadlessDriver driver(game, *recorder, opts.step);
@@ -200,6 +213,7 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
             do prewarming = game.Prewarm(1);
             while (prewarming && window.Now() < until);
         }
+        if (openal) openal->Pump();  // the music starts once decoded
         window.WaitEvents(std::max(0.0, lastFrame + gap - window.Now()));
         const double now = window.Now();
         scene.Frame(std::min(now - last, 0.1));
@@ -207,7 +221,7 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
         lastFrame = now;
         if (dirty || before != fw::Scene::Activity::Idle || scene.CurrentActivity() != fw::Scene::Activity::Idle) {
             draw();
-            window.Swap();
+            present();
             dirty = false;
             if (firstFrame) {
                 firstFrame = false;

@@ -27,6 +27,26 @@ void BM_FrameIdleFullBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameIdleFullBoard);
 
+// The same with the pools filled as the desktop game fills them, and the loop's question
+// whether anything moves (asked twice a loop), which both walk every component.
+void BM_FrameIdleFullBoardPrewarmed(benchmark::State& state) {
+    bench::Game game;
+    while (game.game().Prewarm(64)) {
+    }
+    game.Idle();
+    for (auto _ : state) game.scene().Frame(bench::kStep);
+}
+BENCHMARK(BM_FrameIdleFullBoardPrewarmed);
+
+void BM_ActivityPrewarmed(benchmark::State& state) {
+    bench::Game game;
+    while (game.game().Prewarm(64)) {
+    }
+    game.Idle();
+    for (auto _ : state) benchmark::DoNotOptimize(game.scene().CurrentActivity());
+}
+BENCHMARK(BM_ActivityPrewarmed);
+
 void BM_DrawListIdleFullBoard(benchmark::State& state) {
     bench::Tables tables;
     const fw::DrawListBuilder builder = tables.Builder();

@@ -38,9 +38,15 @@ size_t Pool::Live(Kind& k) {
     return k.instances.size();
 }
 
-SceneObject* Pool::Make(const std::string& templateName, Kind& k, bool active) {
-    SceneObject* obj = k.t->Instantiate(scene_, layer_, active);
-    auto inst = std::make_shared<Instance>(Instance{obj->ref().weak(), active});
+SceneObject* Pool::Make(Kind& k) {
+    SceneObject* obj = nullptr;
+    if (!k.spares.empty()) {
+        obj = Template::Adopt(std::move(k.spares.back()), scene_, layer_);
+        k.spares.pop_back();
+    } else {
+        obj = k.t->Instantiate(scene_, layer_);
+    }
+    auto inst = std::make_shared<Instance>(Instance{obj->ref().weak(), true});
     k.instances.push_back(inst);
     byObject_[obj] = inst;
     return obj;
@@ -76,7 +82,7 @@ SceneObject* Pool::Spawn(const std::string& templateName) {
         return obj.get();
     }
     if (sawDead) Live(k);
-    SceneObject* obj = Make(templateName, k, true);
+    SceneObject* obj = Make(k);
     obj->SetActive(true);
     return obj;
 }
@@ -95,9 +101,11 @@ bool Pool::IsSpawned(const SceneObject* obj) const {
 
 size_t Pool::InstanceCount() const {
     size_t n = 0;
-    for (auto& [name, k] : kinds_)
+    for (auto& [name, k] : kinds_) {
+        n += k.spares.size();
         for (auto& i : k.instances)
             if (auto o = i->obj.lock(); o && !o->IsDestroyed()) ++n;
+    }
     return n;
 }
 
@@ -112,8 +120,8 @@ void Pool::SetPrewarm(const std::string& templateName, size_t count) {
 
 bool Pool::PrewarmOne() {
     for (auto& [name, k] : kinds_) {
-        if (k.instances.size() >= k.prewarm && Live(k) >= k.prewarm) continue;
-        Make(name, k, false);
+        if (k.instances.size() + k.spares.size() >= k.prewarm && Live(k) + k.spares.size() >= k.prewarm) continue;
+        k.spares.push_back(k.t->Prepare(scene_.sprites()));
         return true;
     }
     return false;

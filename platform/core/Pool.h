@@ -1,5 +1,7 @@
 // Named object pools: spawn by template name, despawn, "was this spawned by me", and
-// instances made ahead of need (prewarmed), a few at a time, so a big clear finds them ready.
+// instances built ahead of need (prewarmed), a few at a time, so a big clear finds them ready.
+// A prewarmed instance waits outside the scene, costing the frame loop nothing, and enters it
+// when first spawned, exactly as a new one would.
 #pragma once
 #include <map>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/core/Template.h"
 
 namespace fw {
 
@@ -33,8 +36,7 @@ public:
 
     // Asks for `count` instances of the template to exist ahead of need.
     void SetPrewarm(const std::string& templateName, size_t count);
-    // Makes one instance that is still wanted, inactive (it wakes, but no enable hook runs);
-    // false when every wish is met.
+    // Builds one instance that is still wanted, outside the scene; false when every wish is met.
     bool PrewarmOne();
 
 private:
@@ -44,13 +46,14 @@ private:
     };
     struct Kind {
         std::shared_ptr<const Template> t;
-        std::vector<std::shared_ptr<Instance>> instances;  // in creation order
+        std::vector<std::shared_ptr<Instance>> instances;  // in the scene, in creation order
+        std::vector<Template::Prepared> spares;            // built ahead, not in the scene yet
         size_t prewarm = 0;
     };
     // The live instance of `obj`, or null (also for an object that reuses a dead one's address).
     Instance* Find(const SceneObject* obj) const;
     size_t Live(Kind& k);
-    SceneObject* Make(const std::string& templateName, Kind& k, bool active);
+    SceneObject* Make(Kind& k);
 
     Scene& scene_;
     std::string name_;

@@ -353,6 +353,7 @@ void CheckKeys(const json& node, const std::string& at, bool isRoot) {
 }  // namespace
 
 struct TemplateBuild {
+    static SceneObject* Adopt(Template::Prepared& p, Scene& scene, SceneObject* parent);
     static std::shared_ptr<SceneObject> BuildNode(Scene* scene, SceneObject* parent, const json& node, const std::string& file,
                                        const std::string& path, bool isRoot, std::vector<Pending>& pending) {
     const std::string at = At(file, path, node);
@@ -395,7 +396,8 @@ struct TemplateBuild {
 }
 
     static std::shared_ptr<SceneObject> Run(const Template& t, Scene* scene, SceneObject* parent,
-                                            const SpriteCatalog& sprites, bool active = true) {
+                                            const SpriteCatalog& sprites,
+                                            std::vector<std::shared_ptr<Component>>* wake = nullptr) {
         std::vector<Pending> pending;
         // Built off and outside the scene until every component has read its fields: an enabled
         // flag set while configuring announces nothing early, and a template that fails leaves
@@ -458,7 +460,9 @@ struct TemplateBuild {
             }
         }
         if (parent) root->SetParent(parent);
-        root->activeSelf_ = rootActive && active;
+        root->activeSelf_ = rootActive;
+        if (wake)
+            for (auto& p : pending) wake->push_back(p.component);
         if (scene) {
             for (auto& p : pending) {
                 scene->Register(p.component.get());
@@ -470,6 +474,29 @@ struct TemplateBuild {
         return root;
     }
 };
+
+// The second half of a scene build, for a tree prepared outside the scene: the same steps
+// in the same order as Run takes them when it has the scene.
+SceneObject* TemplateBuild::Adopt(Template::Prepared& p, Scene& scene, SceneObject* parent) {
+    auto enter = [&](auto&& self, SceneObject* o) -> void {
+        o->scene_ = &scene;
+        for (auto& ch : o->children_) self(self, ch.get());
+    };
+    enter(enter, p.root.get());
+    const bool rootActive = p.root->activeSelf_;
+    p.root->activeSelf_ = false;
+    p.root->SetParent(parent);
+    p.root->activeSelf_ = rootActive;
+    for (auto& c : p.wake) {
+        scene.Register(c.get());
+        Component* raw = c.get();
+        Scene::Guard("Awake", [raw] { raw->Awake(); });
+    }
+    scene.RefreshActivation(p.root.get());
+    SceneObject* root = p.root.get();
+    p = {};
+    return root;
+}
 
 std::shared_ptr<Template> Template::Parse(const std::string& text, const std::string& file, const SpriteCatalog& sprites) {
     nlohmann::json j;
@@ -490,8 +517,18 @@ std::shared_ptr<Template> Template::FromJson(nlohmann::json j, const std::string
     return t;
 }
 
-SceneObject* Template::Instantiate(Scene& scene, SceneObject* parent, bool active) const {
-    auto root = TemplateBuild::Run(*this, &scene, parent ? parent : scene.root(), scene.sprites(), active);
+Template::Prepared Template::Prepare(const SpriteCatalog& sprites) const {
+    Prepared p;
+    p.root = TemplateBuild::Run(*this, nullptr, nullptr, sprites, &p.wake);
+    return p;
+}
+
+SceneObject* Template::Adopt(Prepared&& p, Scene& scene, SceneObject* parent) {
+    return TemplateBuild::Adopt(p, scene, parent ? parent : scene.root());
+}
+
+SceneObject* Template::Instantiate(Scene& scene, SceneObject* parent) const {
+    auto root = TemplateBuild::Run(*this, &scene, parent ? parent : scene.root(), scene.sprites());
     return root.get();
 }
 

@@ -106,9 +106,18 @@ public:
     const std::string& name() const { return json_["name"].get_ref<const std::string&>(); }
     const nlohmann::json& json() const { return json_; }
     // Builds the tree under `parent` (inactive parents keep it inactive): components are made,
-    // configured, then woken (Awake), then enabled where active. `active` false leaves the
-    // root inactive, whatever the template says (a pool's instance made ahead of need).
-    SceneObject* Instantiate(Scene& scene, SceneObject* parent, bool active = true) const;
+    // configured, then woken (Awake), then enabled where active.
+    SceneObject* Instantiate(Scene& scene, SceneObject* parent) const;
+
+    // A tree built ahead of need outside any scene (a pool's spare): nothing in it is
+    // registered or woken, so it costs the frame loop nothing until it is adopted.
+    struct Prepared {
+        std::shared_ptr<SceneObject> root;
+        std::vector<std::shared_ptr<Component>> wake;  // in the order they are to wake
+    };
+    Prepared Prepare(const SpriteCatalog& sprites) const;
+    // Puts a prepared tree under `parent` exactly as Instantiate would have built it there.
+    static SceneObject* Adopt(Prepared&& p, Scene& scene, SceneObject* parent);
 
 private:
     std::string file_;

@@ -2,9 +2,17 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdlib>
+
 #include "platform/core/Canvas.h"
 
 namespace fw {
+
+// GLFW's native access (libglfw exports them); declared here so no X11 headers are needed.
+extern "C" {
+struct _XDisplay* glfwGetX11Display(void);
+unsigned long glfwGetGLXWindow(GLFWwindow* window);
+}
 
 namespace {
 std::string lastGlfwError;
@@ -41,6 +49,14 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, bool v
     glfwSetFramebufferSizeCallback(window_, OnResize);
     glfwSetWindowRefreshCallback(window_, OnRefresh);
     glfwSetWindowSizeLimits(window_, 180, 320, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    // A GLX context on X11 with Mesa's sub-buffer copy: present parts, keep the back buffer.
+    if (!std::getenv("CUBEFALL_SWAP_ONLY") && glfwGetWindowAttrib(window_, GLFW_CONTEXT_CREATION_API) == GLFW_NATIVE_CONTEXT_API &&
+        glfwExtensionSupported("GLX_MESA_copy_sub_buffer")) {
+        display_ = glfwGetX11Display();
+        drawable_ = glfwGetGLXWindow(window_);
+        if (display_ && drawable_)
+            copySubBuffer_ = reinterpret_cast<decltype(copySubBuffer_)>(glfwGetProcAddress("glXCopySubBufferMESA"));
+    }
     return true;
 }
 
@@ -53,6 +69,15 @@ void DesktopWindow::WaitEvents(double timeout) {
 }
 
 void DesktopWindow::Swap() { glfwSwapBuffers(window_); }
+
+void DesktopWindow::PresentRegion(int x, int y, int w, int h) {
+    if (!copySubBuffer_) {
+        Swap();
+        return;
+    }
+    glFlush();
+    if (w > 0 && h > 0) copySubBuffer_(display_, drawable_, x, y, w, h);
+}
 void DesktopWindow::FramebufferSize(int& w, int& h) const { glfwGetFramebufferSize(window_, &w, &h); }
 double DesktopWindow::Now() const { return glfwGetTime(); }
 

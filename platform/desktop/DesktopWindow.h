@@ -20,6 +20,11 @@ public:
     // Waits for input up to `timeout` seconds (0: just polls).
     void WaitEvents(double timeout);
     void Swap();
+    // Where the GL stack can put a part of the back buffer on screen without a swap (Mesa's
+    // GLX_MESA_copy_sub_buffer): the back buffer then keeps its pixels, so a frame that changes
+    // a little repaints and presents only that. x, y from the bottom left, in framebuffer pixels.
+    bool CanPresentRegion() const { return copySubBuffer_ != nullptr; }
+    void PresentRegion(int x, int y, int w, int h);
     void FramebufferSize(int& w, int& h) const;
     double Now() const;  // seconds, for frame timing only
 
@@ -34,6 +39,9 @@ private:
     static void OnResize(GLFWwindow* w, int width, int height);
     static void OnRefresh(GLFWwindow* w);
     GLFWwindow* window_ = nullptr;
+    void (*copySubBuffer_)(void* display, unsigned long drawable, int x, int y, int w, int h) = nullptr;
+    void* display_ = nullptr;
+    unsigned long drawable_ = 0;
 };
 
 }  // namespace fw

@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -79,6 +80,7 @@ OpenALAudio::OpenALAudio(std::string root) : root_(std::move(root)) {
 }
 
 OpenALAudio::~OpenALAudio() {
+    decoding_.clear();  // waits for any decode still running
     if (!context_) return;
     for (auto& [id, v] : voices_) {
         alSourceStop(v.source);
@@ -92,6 +94,7 @@ OpenALAudio::~OpenALAudio() {
 
 std::shared_ptr<AudioClip> OpenALAudio::Load(const std::string& path) {
     if (path.empty()) return nullptr;
+    Pump();
     bool ogg = true;
     std::ifstream in(root_ + "/" + path + ".ogg", std::ios::binary);
     if (!in) {
@@ -103,8 +106,34 @@ std::shared_ptr<AudioClip> OpenALAudio::Load(const std::string& path) {
     ss << in.rdbuf();
     int channels = 0, rate = 0;
     std::string samples;
-    if (ogg ? !DecodeOgg(ss.str(), channels, rate, samples) : !ParseWav(ss.str(), channels, rate, samples)) {
-        Log::Write("audio: " + path + (ogg ? " is not an Ogg Vorbis stream" : " is not a 16-bit PCM WAV"));
+    if (ogg) {
+        // The length comes from the stream's last page; the samples follow on another thread.
+        std::string bytes = ss.str();
+        int error = 0;
+        stb_vorbis* v = bytes.size() < 0x7fffffff && bytes.compare(0, 4, "OggS") == 0
+                            ? stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                     static_cast<int>(bytes.size()), &error, nullptr)
+                            : nullptr;
+        const unsigned frames = v ? stb_vorbis_stream_length_in_samples(v) : 0;
+        const stb_vorbis_info info = v ? stb_vorbis_get_info(v) : stb_vorbis_info{};
+        if (v) stb_vorbis_close(v);
+        if (!v || frames == 0 || info.sample_rate == 0 || (info.channels != 1 && info.channels != 2)) {
+            Log::Write("audio: " + path + " is not an Ogg Vorbis stream");
+            return nullptr;
+        }
+        auto clip = std::make_shared<AudioClip>();
+        clip->path = path;
+        clip->length = static_cast<float>(frames) / static_cast<float>(info.sample_rate);
+        if (context_ && !buffers_.count(path) && !decoding_.count(path))
+            decoding_[path] = std::async(std::launch::async, [b = std::move(bytes)] {
+                Decoded d;
+                if (!DecodeOgg(b, d.channels, d.rate, d.samples)) d.samples.clear();
+                return d;
+            });
+        return clip;
+    }
+    if (!ParseWav(ss.str(), channels, rate, samples)) {
+        Log::Write("audio: " + path + " is not a 16-bit PCM WAV");
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>();
@@ -133,18 +162,51 @@ void OpenALAudio::Reap() {
     }
 }
 
+void OpenALAudio::Pump() {
+    for (auto it = decoding_.begin(); it != decoding_.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        const std::string path = it->first;
+        Decoded d = it->second.get();
+        it = decoding_.erase(it);
+        if (d.samples.empty()) {
+            Log::Write("audio: " + path + " does not decode");
+            continue;
+        }
+        ALuint buf = 0;
+        alGenBuffers(1, &buf);
+        alBufferData(buf, d.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, d.samples.data(),
+                     static_cast<ALsizei>(d.samples.size()), d.rate);
+        buffers_[path] = buf;
+        for (auto& [id, v] : voices_) {
+            if (v.waiting != path || !v.source) continue;
+            v.waiting.clear();
+            alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buf));
+            alSourcePlay(v.source);
+        }
+    }
+}
+
 int OpenALAudio::Play(const AudioClip& clip, float volume, bool loop, bool muted) {
     const int id = next_++;
-    Voice v{0, volume, muted};
+    Voice v{0, volume, muted, {}};
     if (context_) {
         Reap();
+        Pump();
         auto it = buffers_.find(clip.path);
-        if (it != buffers_.end()) {
+        const bool later = it == buffers_.end() && decoding_.count(clip.path);
+        if (it != buffers_.end() || later) {
             alGenSources(1, &v.source);
-            alSourcei(v.source, AL_BUFFER, static_cast<ALint>(it->second));
             alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
             alSourcef(v.source, AL_GAIN, muted ? 0.f : volume);
-            alSourcePlay(v.source);
+            if (later) {
+                v.waiting = clip.path;
+            } else {
+                alSourcei(v.source, AL_BUFFER, static_cast<ALint>(it->second));
+                alSourcePlay(v.source);
+            }
         }
     }
     voices_[id] = v;

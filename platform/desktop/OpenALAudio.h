@@ -3,6 +3,7 @@
 // audio device (as under Xvfb) it plays nothing and
 // everything else goes on: clips still load, so their lengths and the game's timing stay.
 #pragma once
+#include <future>
 #include <map>
 #include <string>
 
@@ -21,6 +22,9 @@ public:
     void SetVolume(int voice, float volume) override;
     void SetMuted(int voice, bool muted) override;
     void Stop(int voice) override;
+    // Hands decoded music to the device; a voice played before its clip was decoded starts
+    // now. The loop calls it every pass; cheap when nothing is waiting.
+    void Pump();
 
     // 16-bit PCM, mono or stereo; false when the bytes are no such WAV.
     static bool ParseWav(const std::string& bytes, int& channels, int& rate, std::string& samples);
@@ -33,12 +37,19 @@ private:
         unsigned source;
         float volume;
         bool muted;
+        std::string waiting;  // the clip it starts with once decoded
+    };
+    struct Decoded {
+        int channels = 0, rate = 0;
+        std::string samples;
     };
     void Reap();
     std::string root_;
     void* device_ = nullptr;
     void* context_ = nullptr;
     std::map<std::string, unsigned> buffers_;
+    // Ogg clips decode on another thread (the music takes tens of milliseconds): start-up goes on.
+    std::map<std::string, std::future<Decoded>> decoding_;
     std::map<int, Voice> voices_;
     int next_ = 1;
 };

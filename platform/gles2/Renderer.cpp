@@ -157,8 +157,8 @@ bool Renderer::Build(Program& p, const char* vs, const char* fs, std::string* er
 }
 
 bool Renderer::Init(const Image& atlas, const Image& font, std::string* error) {
-    if (!Build(sprite_, kSpriteVertex, kSpriteFragment, error) || !Build(text_, kTextVertex, kTextFragment, error) ||
-        !Build(copy_, kCopyVertex, kCopyFragment, error))
+    // The copy program is built when a kept frame first needs it.
+    if (!Build(sprite_, kSpriteVertex, kSpriteFragment, error) || !Build(text_, kTextVertex, kTextFragment, error))
         return false;
     atlasTex_ = Upload(atlas, false);
     if (!font.pixels.empty()) fontTex_ = Upload(font, true);
@@ -206,6 +206,10 @@ void Renderer::DropCopy() {
 
 bool Renderer::EnsureCopy(int w, int h) {
     if (fbo_ && frameW_ == w && frameH_ == h) return true;
+    if (!copy_.id && !Build(copy_, kCopyVertex, kCopyFragment, nullptr)) {
+        copyFailed_ = true;
+        return false;
+    }
     DropCopy();
     glGenTextures(1, &frameTex_);
     glBindTexture(GL_TEXTURE_2D, frameTex_);
@@ -288,10 +292,57 @@ void Renderer::DrawList_(const DrawList& list, int vw) {
     glDisableVertexAttribArray(3);
 }
 
+// What of the canvas (vw x vh pixels) must be repainted to turn the kept frame into `list`.
+Renderer::PixelRect Renderer::Damaged(const DrawList& list, int vw, int vh) const {
+    PixelRect r{0, 0, vw, vh};
+    const Damage damage = frameValid_ ? Compare(previous_, list) : Damage{true, {}};
+    if (damage.everything) return r;
+    if (damage.area.Empty()) return {};
+    // Canvas units to pixels, widened to whole pixels and a pixel more.
+    const float sx = static_cast<float>(vw) / kCanvasWidth, sy = static_cast<float>(vh) / kCanvasHeight;
+    const int x0 = std::max(0, static_cast<int>(std::floor((damage.area.x0 - list.camera.x + kCanvasWidth / 2) * sx)) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor((damage.area.y0 - list.camera.y + kCanvasHeight / 2) * sy)) - 1);
+    const int x1 = std::min(vw, static_cast<int>(std::ceil((damage.area.x1 - list.camera.x + kCanvasWidth / 2) * sx)) + 1);
+    const int y1 = std::min(vh, static_cast<int>(std::ceil((damage.area.y1 - list.camera.y + kCanvasHeight / 2) * sy)) + 1);
+    return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+}
+
+void Renderer::Remember(const DrawList& list) {
+    previous_.vertices = list.vertices;
+    previous_.batches = list.batches;
+    previous_.camera = list.camera;
+    frameValid_ = true;
+}
+
 void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
     drawCalls_ = 0;
     int vx, vy, vw, vh;
     Viewport(fbw, fbh, vx, vy, vw, vh);
+    screenChange_ = {0, 0, fbw, fbh};
+    if (backBufferKept) {
+        if (fbw != keptW_ || fbh != keptH_) frameValid_ = false;
+        keptW_ = fbw;
+        keptH_ = fbh;
+        const PixelRect r = Damaged(list, vw, vh);
+        lastRepaint_ = r;
+        if (!frameValid_) {  // letterbox bars too
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, fbw, fbh);
+            glClearColor(kClear[0], kClear[1], kClear[2], 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        } else {
+            screenChange_ = {vx + r.x, vy + r.y, r.w, r.h};
+        }
+        if (r.w > 0 && r.h > 0) {
+            glViewport(vx, vy, vw, vh);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(vx + r.x, vy + r.y, r.w, r.h);
+            DrawList_(list, vw);
+            glDisable(GL_SCISSOR_TEST);
+        }
+        Remember(list);
+        return;
+    }
     const bool copy = keepCopy && !copyFailed_ && EnsureCopy(vw, vh);
     if (!copy) {
         glDisable(GL_SCISSOR_TEST);
@@ -309,21 +360,7 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
     }
 
     // Repaint what changed in the kept frame.
-    PixelRect r{0, 0, vw, vh};
-    const Damage damage = frameValid_ ? Compare(previous_, list) : Damage{true, {}};
-    if (!damage.everything) {
-        if (damage.area.Empty()) {
-            r = {};
-        } else {
-            // Canvas units to the copy's pixels, widened to whole pixels and a pixel more.
-            const float sx = static_cast<float>(vw) / kCanvasWidth, sy = static_cast<float>(vh) / kCanvasHeight;
-            const int x0 = std::max(0, static_cast<int>(std::floor((damage.area.x0 - list.camera.x + kCanvasWidth / 2) * sx)) - 1);
-            const int y0 = std::max(0, static_cast<int>(std::floor((damage.area.y0 - list.camera.y + kCanvasHeight / 2) * sy)) - 1);
-            const int x1 = std::min(vw, static_cast<int>(std::ceil((damage.area.x1 - list.camera.x + kCanvasWidth / 2) * sx)) + 1);
-            const int y1 = std::min(vh, static_cast<int>(std::ceil((damage.area.y1 - list.camera.y + kCanvasHeight / 2) * sy)) + 1);
-            r = x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
-        }
-    }
+    const PixelRect r = Damaged(list, vw, vh);
     lastRepaint_ = r;
     if (r.w > 0 && r.h > 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -333,10 +370,7 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
         DrawList_(list, vw);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    previous_.vertices = list.vertices;
-    previous_.batches = list.batches;
-    previous_.camera = list.camera;
-    frameValid_ = true;
+    Remember(list);
 
     // The whole copy onto the screen: what the window showed before the swap is not kept.
     glDisable(GL_SCISSOR_TEST);

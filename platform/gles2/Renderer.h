@@ -1,8 +1,9 @@
 // OpenGL ES 2 (and WebGL 1) drawing of a DrawList: one atlas texture for sprites and symbol
 // glyphs, one distance-field texture for text, the 720 x 1280 canvas letterboxed into the
-// framebuffer. The frame is kept in a texture of the canvas's size; a frame that changes
-// only a small part (a hint's pulse) repaints just that part of the copy, scissored, and the
-// copy is put on screen.
+// framebuffer. A frame that changes only a small part (a hint's pulse) repaints just that part,
+// scissored: in the back buffer itself where the window keeps it between frames (it puts only
+// the repainted part on screen), else in a copy of the frame kept in a texture, which then goes
+// on screen whole.
 #pragma once
 #include <string>
 
@@ -31,8 +32,14 @@ public:
     // What the last Draw repainted of the canvas, in its pixels (x, y from the bottom left).
     using PixelRect = fw::PixelRect;
     const PixelRect& lastRepaint() const { return lastRepaint_; }
+    // What the last Draw changed of the framebuffer (x, y from its bottom left): what has to go
+    // on screen when the back buffer is kept.
+    const PixelRect& screenChange() const { return screenChange_; }
     // False draws every frame whole, straight to the framebuffer (also where no copy can be made).
     bool keepCopy = true;
+    // The back buffer keeps its pixels from one Draw to the next (the window presents parts of
+    // it instead of swapping): repaint there, no copy needed.
+    bool backBufferKept = false;
 
 private:
     struct Program {
@@ -41,6 +48,8 @@ private:
     };
     bool Build(Program& p, const char* vs, const char* fs, std::string* error);
     bool EnsureCopy(int w, int h);
+    PixelRect Damaged(const DrawList& list, int vw, int vh) const;
+    void Remember(const DrawList& list);
     void DropCopy();
     void DrawList_(const DrawList& list, int vw);
     void DrawQuads(uint32_t firstQuad, uint32_t quads, bool text);
@@ -49,10 +58,10 @@ private:
     unsigned atlasTex_ = 0, fontTex_ = 0;
     unsigned vbo_ = 0, ibo_ = 0, copyVbo_ = 0;
     unsigned fbo_ = 0, frameTex_ = 0;
-    int frameW_ = 0, frameH_ = 0;
+    int frameW_ = 0, frameH_ = 0, keptW_ = 0, keptH_ = 0;
     bool frameValid_ = false, copyFailed_ = false;
     DrawList previous_;
-    PixelRect lastRepaint_;
+    PixelRect lastRepaint_, screenChange_;
     int drawCalls_ = 0;
 };
 

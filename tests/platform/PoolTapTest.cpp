@@ -106,26 +106,29 @@ TEST_F(Pools, DestroyedInstanceIsNotReused) {
     EXPECT_EQ(pool->InstanceCount(), 1u);
 }
 
-TEST_F(Pools, PrewarmedInstancesWaitInactiveAndAreSpawnedFirst) {
+TEST_F(Pools, PrewarmedInstancesWaitOutsideTheSceneUntilSpawned) {
     pool->SetPrewarm("Cube", 2);
     EXPECT_TRUE(pool->PrewarmOne());
     EXPECT_TRUE(pool->PrewarmOne());
     EXPECT_FALSE(pool->PrewarmOne()) << "two were wanted";
     EXPECT_EQ(pool->InstanceCount(), 2u);
-    EXPECT_EQ(PoolCounter::awakes, 2);
-    EXPECT_EQ(PoolCounter::enables, 0) << "made ahead of need, nothing is enabled";
-    ASSERT_EQ(layer->children().size(), 2u);
-    fw::SceneObject* first = layer->children()[0].get();
-    EXPECT_FALSE(first->ActiveSelf());
-    EXPECT_FALSE(pool->IsSpawned(first));
+    EXPECT_EQ(PoolCounter::awakes, 0) << "built ahead, nothing in the scene wakes or runs";
+    EXPECT_TRUE(layer->children().empty());
 
     fw::SceneObject* a = pool->Spawn("Cube");
-    EXPECT_EQ(a, first) << "the oldest waiting instance is reused";
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->parent(), layer);
+    EXPECT_TRUE(a->ActiveInHierarchy());
+    EXPECT_TRUE(pool->IsSpawned(a));
     EXPECT_EQ(a->localPosition, (fw::Vec3{5, 6, 0}));
+    EXPECT_EQ(PoolCounter::awakes, 1);
     EXPECT_EQ(PoolCounter::enables, 1);
-    EXPECT_EQ(PoolCounter::awakes, 2);
-    // A destroyed instance is made again, spawned ones count as made.
-    scene.Destroy(layer->children()[1].get());
+    fw::SceneObject* b = pool->Spawn("Cube");
+    EXPECT_NE(b, a);
+    EXPECT_EQ(pool->InstanceCount(), 2u);
+    EXPECT_FALSE(pool->PrewarmOne()) << "spawned ones count";
+    // A destroyed instance is built again.
+    scene.Destroy(b);
     Step();
     EXPECT_TRUE(pool->PrewarmOne());
     EXPECT_FALSE(pool->PrewarmOne());
