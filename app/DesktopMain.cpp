@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <memory>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -15,7 +16,6 @@
 
 #include "app/DataDir.h"
 #include "app/HeadlessDriver.h"
-#include <iostream>
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/OpenALAudio.h"
@@ -66,176 +66,200 @@ Art LoadArt(const std::string& gen) {
     return art;
 }
 
+// Everything the window runs on, in the order it is made; members go in reverse order, so the
+// renderer's GL objects go before the scene (whose end saves the game) and the window last.
+struct Desktop {
+    fw::DesktopWindow window;
+    std::unique_ptr<GameScene> game;
+    fw::RecordingAudio* recorder = nullptr;  // a script's run records what it plays
+    fw::OpenALAudio* openal = nullptr;       // a player's run sounds
+    Art art;
+    fw::Renderer renderer;
+    std::unique_ptr<fw::DrawListBuilder> builder;
+    fw::DrawList list;
+    bool dirty = true;             // something outside the scene changed the picture
+    fw::Ref<fw::SceneObject> held;  // the screen button under a finger that is still down
+
+    fw::Scene& scene() { return game->scene(); }
+    void Draw() {
+        builder->Build(scene(), list);
+        int w, h;
+        window.FramebufferSize(w, h);
+        renderer.Draw(list, w, h);
+    }
+    // Where the window can present a part of the back buffer, only what changed goes on screen.
+    void Present() {
+        if (!renderer.backBufferKept) return window.Swap();
+        const fw::Renderer::PixelRect& r = renderer.screenChange();
+        window.PresentRegion(r.x, r.y, r.w, r.h);
+    }
+};
+
+// The scene (settings, sound device, host, templates): built on another thread while the window
+// and its GL context open; it touches no GL, and nothing else uses it until it is handed over.
+std::unique_ptr<GameScene> BuildScene(Desktop& d, const GameOptions& gameOptions, const DesktopOptions& opts,
+                                      const std::string& gen) {
+    std::unique_ptr<fw::Settings> settings;
+    if (!gameOptions.dataDir.empty()) settings = std::make_unique<fw::FileSettings>(gameOptions.dataDir + "/settings.json");
+    else settings = std::make_unique<fw::FileSettings>(fw::FileSettings::DefaultFolder() + "/settings.json");
+    std::unique_ptr<fw::AudioDevice> audio;
+    if (!opts.script.empty()) {
+        auto rec = std::make_unique<fw::RecordingAudio>();
+        d.recorder = rec.get();
+        audio = std::move(rec);
+    } else {
+        auto al = std::make_unique<fw::OpenALAudio>(gen);
+        d.openal = al.get();
+        audio = std::move(al);
+    }
+    // The desktop host: adverts are logged, a reward video is a short overlay, quitting closes.
+    std::unique_ptr<fw::HostBridge> host;
+    if (opts.script.empty()) {
+        fw::DesktopHost::RegisterComponents();
+        host = std::make_unique<fw::DesktopHost>([&d] { d.window.RequestClose(); });
+    }
+    return std::make_unique<GameScene>(gameOptions, std::move(settings), std::move(audio), std::move(host));
+}
+
+// Start-up: the PNGs decode and the scene is built while the window opens (the atlas alone takes
+// about as long as both); then the textures go to the GPU. Empty, or what failed.
+std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOptions& opts, const std::string& gen) {
+    auto loading = std::async(std::launch::async, LoadArt, gen);
+    auto building = std::async(std::launch::async, [&] { return BuildScene(d, gameOptions, opts, gen); });
+    std::string err;
+    const bool opened = d.window.Open("Cubefall", 450, 800, opts.visible, &err);
+    try {
+        d.game = building.get();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    d.art = loading.get();
+    if (!opened) return err;
+    if (auto* host = dynamic_cast<fw::DesktopHost*>(d.game->host())) host->overlayLayer = d.game->uiRoot()->ref();
+    if (!d.art.error.empty()) return d.art.error;
+    if (!d.art.haveFont) std::fprintf(stderr, "cubefall: no text font (%s); labels stay empty\n", d.art.fontError.c_str());
+    // For measuring what the kept frame saves: every frame drawn whole, straight to the window.
+    if (std::getenv("CUBEFALL_WHOLE_FRAMES")) d.renderer.keepCopy = false;
+    if (!d.renderer.Init(d.art.atlasImage, d.art.fontImage, &err)) return err;
+    // The GL driver keeps its own copy of the textures.
+    d.art.atlasImage = {};
+    d.art.fontImage = {};
+    d.builder = std::make_unique<fw::DrawListBuilder>(d.art.atlas, d.art.haveFont ? &d.art.font : nullptr);
+    d.renderer.backBufferKept = d.window.CanPresentRegion();
+    return {};
+}
+
+// Input: screen buttons (those with a pressed picture) act when released over them, as phones
+// do; blocks act at once, so play feels quick. Escape and Backspace are the back key.
+void WireInput(Desktop& d) {
+    d.window.onPress = [&d](fw::Vec3 p) {
+        fw::Button* b = d.scene().HitTest(p);
+        auto* sprite = b ? b->gameObject()->GetComponent<fw::Sprite>() : nullptr;
+        if (b && sprite && d.art.atlas.Find(sprite->spriteName + "_down")) {
+            b->pressed = true;
+            d.held = b->gameObject()->ref();
+            d.dirty = true;
+        } else {
+            d.scene().QueueTapAt(p);
+        }
+    };
+    d.window.onRelease = [&d](fw::Vec3 p) {
+        fw::SceneObject* o = d.held.get();
+        d.held.reset();
+        auto* b = o ? o->GetComponent<fw::Button>() : nullptr;
+        if (!b) return;
+        b->pressed = false;
+        d.dirty = true;
+        if (b->Contains(p)) d.scene().QueueTap(o->ref());
+    };
+    d.window.onBack = [&d] { d.scene().QueueBackKey(); };  // the back key asks the host to quit
+    d.window.onDamage = [&d] {
+        d.dirty = true;
+        d.renderer.Invalidate();  // resized or uncovered: everything again
+    };
+}
+
+// A script's run: driver commands replayed with every frame drawn; `screenshot PATH` saves it.
+int ReplayScript(Desktop& d, const DesktopOptions& opts) {
+    d.scene().render = [&d] {
+        d.Draw();
+        d.Present();
+        d.window.WaitEvents(0);
+    };
+    HeadlessDriver driver(*d.game, *d.recorder, opts.step);
+    driver.screenshot = [&d](const std::string& path) {
+        d.Draw();
+        int w, h;
+        d.window.FramebufferSize(w, h);
+        return fw::SavePng(path, d.renderer.ReadPixels(w, h));
+    };
+    std::ifstream in(opts.script);
+    if (!in) return Fail("cannot read " + opts.script);
+    return driver.Run(in, std::cout);
+}
+
+// Once, after the first frame is on screen.
+void AfterFirstFrame() {
+    if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME")) {
+        std::fprintf(stderr, "first-frame %.6f\n",
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count());
+        std::fprintf(stderr, "gl-renderer %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    }
+#ifdef __GLIBC__
+    // Start-up's freed buffers (decoded images, clip files) go back to the system.
+    malloc_trim(0);
+#endif
+}
+
+// A player's run. Frames while something moves come at most this often, also where the swap
+// does not wait for the display (Xvfb, some drivers); a vsync'd swap keeps its own pace. Endless
+// loops alone (a hint's pulse) are drawn at a calmer rate, and a still scene not at all: a slow
+// tick keeps its timers (the hint, the next level) on time. Pooled objects are made ahead of
+// need in the pauses between frames, a few at a time.
+void Play(Desktop& d) {
+    constexpr double kActiveGap = 1.0 / 60 - 0.001, kAmbientGap = 1.0 / 15, kIdleTick = 0.1;
+    constexpr double kPrewarmSlice = 0.004;
+    fw::Scene& scene = d.scene();
+    double last = d.window.Now();
+    double lastFrame = last - kActiveGap;
+    bool firstFrame = true, prewarming = true;
+    while (!d.window.ShouldClose()) {
+        const fw::Scene::Activity before = scene.CurrentActivity();
+        const double gap = d.dirty || before == fw::Scene::Activity::Active ? kActiveGap
+                           : before == fw::Scene::Activity::Ambient         ? kAmbientGap
+                                                                            : kIdleTick;
+        if (prewarming && !firstFrame) {
+            const double until = d.window.Now() + std::min(kPrewarmSlice, std::max(0.0, lastFrame + gap - d.window.Now()));
+            do prewarming = d.game->Prewarm(1);
+            while (prewarming && d.window.Now() < until);
+        }
+        if (d.openal) d.openal->Pump();  // the music starts once decoded
+        d.window.WaitEvents(std::max(0.0, lastFrame + gap - d.window.Now()));
+        const double now = d.window.Now();
+        scene.Frame(std::min(now - last, 0.1));
+        last = now;
+        lastFrame = now;
+        if (d.dirty || before != fw::Scene::Activity::Idle || scene.CurrentActivity() != fw::Scene::Activity::Idle) {
+            d.Draw();
+            d.Present();
+            d.dirty = false;
+            if (firstFrame) {
+                firstFrame = false;
+                AfterFirstFrame();
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     const std::string gen = FindDataDir();
     if (gen.empty()) return Fail("the game's data is not beside the program (assets/ or ../share/cubefall/)");
-    // The PNGs decode while the window and its GL context open and the scene is built: the
-    // atlas alone takes about as long as both.
-    auto loading = std::async(std::launch::async, LoadArt, gen);
-    fw::DesktopWindow window;
-    // The scene (settings, sound device, templates) is built on another thread while the window
-    // and its GL context open; it touches no GL, and nothing else uses it until it is handed over.
-    fw::RecordingAudio* recorder = nullptr;
-    fw::OpenALAudio* openal = nullptr;
-    auto building = std::async(std::launch::async, [&]() -> std::unique_ptr<GameScene> {
-        std::unique_ptr<fw::Settings> settings;
-        if (!gameOptions.dataDir.empty()) settings = std::make_unique<fw::FileSettings>(gameOptions.dataDir + "/settings.json");
-        else settings = std::make_unique<fw::FileSettings>(fw::FileSettings::DefaultFolder() + "/settings.json");
-        // A scripted run records what it plays, for the driver's state; play itself sounds.
-        std::unique_ptr<fw::AudioDevice> audio;
-        if (!opts.script.empty()) {
-            auto rec = std::make_unique<fw::RecordingAudio>();
-            recorder = rec.get();
-            audio = std::move(rec);
-        } else {
-            auto al = std::make_unique<fw::OpenALAudio>(gen);
-            openal = al.get();
-            audio = std::move(al);
-        }
-        // The desktop host: adverts are logged, a reward video is a short overlay, quitting closes.
-        std::unique_ptr<fw::HostBridge> host;
-        if (opts.script.empty()) {
-            fw::DesktopHost::RegisterComponents();
-            host = std::make_unique<fw::DesktopHost>([&window] { window.RequestClose(); });
-        }
-        return std::make_unique<GameScene>(gameOptions, std::move(settings), std::move(audio), std::move(host));
-    });
-    std::string err;
-    const bool opened = window.Open("Cubefall", 450, 800, opts.visible, &err);
-    std::unique_ptr<GameScene> gamePtr;
-    try {
-        gamePtr = building.get();
-    } catch (const std::exception& e) {
-        return Fail(e.what());
-    }
-    if (!opened) return Fail(err);
-    GameScene& game = *gamePtr;
-    if (auto* host = dynamic_cast<fw::DesktopHost*>(game.host())) host->overlayLayer = game.uiRoot()->ref();
-    fw::Scene& scene = game.scene();
-
-    Art art = loading.get();
-    if (!art.error.empty()) return Fail(art.error);
-    const bool haveFont = art.haveFont;
-    if (!haveFont) std::fprintf(stderr, "cubefall: no text font (%s); labels stay empty\n", art.fontError.c_str());
-    const fw::AtlasTable& atlas = art.atlas;
-    const fw::BakedFont& font = art.font;
-    fw::Renderer renderer;
-    // For measuring what the kept frame saves: every frame drawn whole, straight to the window.
-    if (std::getenv("CUBEFALL_WHOLE_FRAMES")) renderer.keepCopy = false;
-    if (!renderer.Init(art.atlasImage, art.fontImage, &err)) return Fail(err);
-    // The GL driver keeps its own copy of the textures.
-    art.atlasImage = {};
-    art.fontImage = {};
-
-    fw::DrawListBuilder builder(atlas, haveFont ? &font : nullptr);
-    fw::DrawList list;
-    auto draw = [&] {
-        builder.Build(scene, list);
-        int w, h;
-        window.FramebufferSize(w, h);
-        renderer.Draw(list, w, h);
-    };
-    // Where the window can present a part of the back buffer, only what changed goes on screen.
-    renderer.backBufferKept = window.CanPresentRegion();
-    auto present = [&] {
-        if (!renderer.backBufferKept) return window.Swap();
-        const fw::Renderer::PixelRect& r = renderer.screenChange();
-        window.PresentRegion(r.x, r.y, r.w, r.h);
-    };
-    bool dirty = true;
-    // Screen buttons (those with a pressed picture) act when released over them, as phones do;
-    // blocks act at once, so play feels quick.
-    fw::Ref<fw::SceneObject> held;
-    window.onPress = [&](fw::Vec3 p) {
-        fw::Button* b = scene.HitTest(p);
-        auto* sprite = b ? b->gameObject()->GetComponent<fw::Sprite>() : nullptr;
-        if (b && sprite && atlas.Find(sprite->spriteName + "_down")) {
-            b->pressed = true;
-            held = b->gameObject()->ref();
-            dirty = true;
-        } else {
-            scene.QueueTapAt(p);
-        }
-    };
-    window.onRelease = [&](fw::Vec3 p) {
-        fw::SceneObject* o = held.get();
-        held.reset();
-        auto* b = o ? o->GetComponent<fw::Button>() : nullptr;
-        if (!b) return;
-        b->pressed = false;
-        dirty = true;
-        if (b->Contains(p)) scene.QueueTap(o->ref());
-    };
-    window.onBack = [&] { scene.QueueBackKey(); };  // the back key asks the host to quit
-    window.onDamage = [&] {
-        dirty = true;
-        renderer.Invalidate();  // resized or uncovered: everything again
-    };
-
-    if (!opts.script.empty()) {
-        // Replays driver commands with every frame drawn; `screenshot PATH` saves the window.
-        scene.render = [&] {
-            draw();
-            present();
-            window.WaitEvents(0);
-        };
-        HeadlessDriver driver(game, *recorder, opts.step);
-        driver.screenshot = [&](const std::string& path) {
-            draw();
-            int w, h;
-            window.FramebufferSize(w, h);
-            return fw::SavePng(path, renderer.ReadPixels(w, h));
-        };
-        std::ifstream in(opts.script);
-        if (!in) return Fail("cannot read " + opts.script);
-        return driver.Run(in, std::cout);
-    }
-
-    double last = window.Now();
-    // Frames while something moves come at most this often, also where the swap does not
-    // wait for the display (Xvfb, some drivers); a vsync'd swap keeps its own pace. Endless
-    // loops alone (a hint's pulse) are drawn at a calmer rate, and a still scene not at all:
-    // a slow tick keeps its timers (the hint, the next level) on time.
-    constexpr double kActiveGap = 1.0 / 60 - 0.001, kAmbientGap = 1.0 / 15, kIdleTick = 0.1;
-    double lastFrame = last - kActiveGap;
-    bool firstFrame = true, prewarming = true;
-    constexpr double kPrewarmSlice = 0.004;
-    while (!window.ShouldClose()) {
-        const fw::Scene::Activity before = scene.CurrentActivity();
-        const double gap = dirty || before == fw::Scene::Activity::Active ? kActiveGap
-                           : before == fw::Scene::Activity::Ambient       ? kAmbientGap
-                                                                          : kIdleTick;
-        if (prewarming && !firstFrame) {
-            // Pooled objects are made ahead of need in the pauses between frames, a few at a time.
-            const double until = window.Now() + std::min(kPrewarmSlice, std::max(0.0, lastFrame + gap - window.Now()));
-            do prewarming = game.Prewarm(1);
-            while (prewarming && window.Now() < until);
-        }
-        if (openal) openal->Pump();  // the music starts once decoded
-        window.WaitEvents(std::max(0.0, lastFrame + gap - window.Now()));
-        const double now = window.Now();
-        scene.Frame(std::min(now - last, 0.1));
-        last = now;
-        lastFrame = now;
-        if (dirty || before != fw::Scene::Activity::Idle || scene.CurrentActivity() != fw::Scene::Activity::Idle) {
-            draw();
-            present();
-            dirty = false;
-            if (firstFrame) {
-                firstFrame = false;
-                if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME")) {
-                    std::fprintf(stderr, "first-frame %.6f\n",
-                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count());
-                    std::fprintf(stderr, "gl-renderer %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-                }
-#ifdef __GLIBC__
-                // Start-up's freed buffers (decoded images, clip files) go back to the system.
-                malloc_trim(0);
-#endif
-            }
-        }
-    }
+    Desktop d;
+    if (std::string failed = StartUp(d, gameOptions, opts, gen); !failed.empty()) return Fail(failed);
+    WireInput(d);
+    if (!opts.script.empty()) return ReplayScript(d, opts);
+    Play(d);
     return 0;
 }
