@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/Audio_Type_Enum.h"
+#include "board/CubeManager.h"
 #include "game/GameData.h"
 
 struct ItemInfo {
@@ -15,13 +16,14 @@ struct ItemInfo {
     int price;                   // diamonds when the stock is empty
     bool needsTarget;            // armed first, paid when its block is confirmed
     Audio_Type_Enum sound;       // played when it acts
+    fw::Sequence (CubeManager::*act)();  // what an item without a target does, at once
     std::string Key(const char* part) const { return "item" + std::to_string(number) + part; }
 };
 
 inline constexpr std::array<ItemInfo, 3> kItems{{
-    {1, "bomb", &GameData::item1Count, 5, true, Audio_Type_Enum::Audio_Type_Item1},
-    {2, "colour switch", &GameData::item2Count, 5, true, Audio_Type_Enum::Audio_Type_Item2},
-    {3, "shuffle", &GameData::item3Count, 5, false, Audio_Type_Enum::Audio_Type_Item3},
+    {1, "bomb", &GameData::item1Count, 5, true, Audio_Type_Enum::Audio_Type_Item1, nullptr},
+    {2, "colour switch", &GameData::item2Count, 5, true, Audio_Type_Enum::Audio_Type_Item2, nullptr},
+    {3, "shuffle", &GameData::item3Count, 5, false, Audio_Type_Enum::Audio_Type_Item3, &CubeManager::Random},
 }};
 inline constexpr int kItemCount = static_cast<int>(kItems.size());
 

@@ -55,8 +55,9 @@ void MainGameUIManager::UseItem(int n) {
         ShowItemInUse(n);  // paid when the target is confirmed
         return;
     }
+    if (!item->act) return;
     PayForItem(n);
-    gm->level->Run(gm->cubeManager->Random());
+    gm->level->Run((gm->cubeManager->*item->act)());
     ShowItemInUse(n);
 }
 
