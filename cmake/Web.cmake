@@ -35,22 +35,7 @@ function(cubefall_target tgt)
   target_include_directories(${tgt} SYSTEM PUBLIC "${CUBEFALL_WEB_HEADERS}")
 endfunction()
 
-file(GLOB PLATFORM_SRC CONFIGURE_DEPENDS platform/core/*.cpp platform/headless/*.cpp)
-add_library(cubefall_platform STATIC ${PLATFORM_SRC})
-cubefall_target(cubefall_platform)
-
-file(GLOB GAME_SRC CONFIGURE_DEPENDS
-  support/*.cpp board/*.cpp game/*.cpp items/*.cpp presentation/*.cpp
-  screens/*.cpp audio/*.cpp ads/*.cpp)
-add_library(cubefall_game STATIC ${GAME_SRC})
-cubefall_target(cubefall_game)
-target_link_libraries(cubefall_game PUBLIC cubefall_platform)
-
-file(GLOB APP_SRC CONFIGURE_DEPENDS app/*.cpp)
-list(FILTER APP_SRC EXCLUDE REGEX ".*/(main|DesktopMain|NoDesktop|WebMain)\\.cpp$")
-add_library(cubefall_app STATIC ${APP_SRC})
-cubefall_target(cubefall_app)
-target_link_libraries(cubefall_app PUBLIC cubefall_game)
+include(cmake/GameLibraries.cmake)
 
 file(GLOB GLES2_SRC CONFIGURE_DEPENDS platform/gles2/*.cpp)
 file(GLOB WEB_SRC CONFIGURE_DEPENDS platform/web/*.cpp)

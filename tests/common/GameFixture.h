@@ -29,7 +29,8 @@ protected:
         MyDebug::observer = nullptr;
     }
 
-    void Boot(uint32_t seed) {
+    // A new run with this seed; its settings in memory unless others are given.
+    void Boot(uint32_t seed, std::unique_ptr<fw::Settings> settings = nullptr) {
         driver.reset();
         game.reset();
         GameOptions options;
@@ -37,7 +38,8 @@ protected:
         options.seeded = true;
         auto rec = std::make_unique<fw::RecordingAudio>();
         audio = rec.get();
-        game = std::make_unique<GameScene>(options, std::make_unique<fw::MemorySettings>(), std::move(rec));
+        if (!settings) settings = std::make_unique<fw::MemorySettings>();
+        game = std::make_unique<GameScene>(options, std::move(settings), std::move(rec));
         driver = std::make_unique<HeadlessDriver>(*game, *audio, kStep);
         MyDebug::observer = [this](const std::string& s) { log.push_back(s); };
     }

@@ -55,16 +55,22 @@ protected:
 
     // A run whose settings live in `dir`, so a later run reads what this one stored.
     void BootStored(uint32_t seed) {
+        // The run before ends (and saves) before the next one opens the folder.
         driver.reset();
         game.reset();
-        GameOptions options;
-        options.seed = seed;
-        options.seeded = true;
-        auto rec = std::make_unique<fw::RecordingAudio>();
-        audio = rec.get();
-        game = std::make_unique<GameScene>(options, std::make_unique<fw::FileSettings>((dir / "settings.json").string()),
-                                           std::move(rec));
-        driver = std::make_unique<HeadlessDriver>(*game, *audio, kStep);
+        Boot(seed, std::make_unique<fw::FileSettings>((dir / "settings.json").string()));
+    }
+
+    // Continue from the menu: the level, score and board are what the player had.
+    void ContinueAndExpect(const GameData& had) {
+        Press("MainMenuPanel", "LoadGame");
+        Advance(0.3);
+        Settle();
+        EXPECT_EQ(gm()->gameStatus->currentLevel, had.lastLevel);
+        EXPECT_EQ(gm()->gameStatus->currentScore, had.lastScore);
+        if (!had.lastData.empty()) {
+            EXPECT_EQ(Board(), had.lastData);
+        }
     }
 
 public:
@@ -221,14 +227,7 @@ TEST_F(LevelLifetimeTable, EveryPhaseTimesEveryWayOut) {
                     ExpectCleanMenu();
                     EXPECT_EQ(Stored(), had);  // nothing settled behind the menu
                     if (exit == Exit::MenuThenContinue) {
-                        Press("MainMenuPanel", "LoadGame");
-                        Advance(0.3);
-                        Settle();
-                        EXPECT_EQ(gm()->gameStatus->currentLevel, had.lastLevel);
-                        EXPECT_EQ(gm()->gameStatus->currentScore, had.lastScore);
-                        if (!had.lastData.empty()) {
-                            EXPECT_EQ(Board(), had.lastData);
-                        }
+                        ContinueAndExpect(had);
                     } else {
                         Press("MainMenuPanel", "NewGame");
                         Advance(0.3);
@@ -255,14 +254,7 @@ TEST_F(LevelLifetimeTable, EveryPhaseTimesEveryWayOut) {
                     EXPECT_EQ(gm()->gameData.lastScore, had.lastScore);
                     EXPECT_EQ(gm()->gameData.lastData, had.lastData);
                     gm()->gameData.diamond = 100;
-                    Press("MainMenuPanel", "LoadGame");
-                    Advance(0.3);
-                    Settle();
-                    EXPECT_EQ(gm()->gameStatus->currentLevel, had.lastLevel);
-                    EXPECT_EQ(gm()->gameStatus->currentScore, had.lastScore);
-                    if (!had.lastData.empty()) {
-                        EXPECT_EQ(Board(), had.lastData);
-                    }
+                    ContinueAndExpect(had);
                     break;
             }
             PlayToTheEnd();
