@@ -22,8 +22,10 @@ for t in "${targets[@]}"; do
   rm -rf "$build/findings/$t"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   cp -n fuzz/corpus/$t/* "$build/corpus/$t/" 2>/dev/null || true
+  dict=()
+  [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
   # One process per target; the corpus grows in the scratch copy only.
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -max_len=8192 -timeout=20 \
+  "$build/fuzz/fuzz_$t" "${dict[@]}" -max_total_time="$seconds" -print_final_stats=1 -max_len=8192 -timeout=20 \
     -rss_limit_mb=4096 -artifact_prefix="$build/findings/$t/" "$build/corpus/$t" >"$build/fuzz-$t.log" 2>&1 &
 done
 wait || true
