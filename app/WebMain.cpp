@@ -72,6 +72,8 @@ struct Page {
 
     fw::Ref<fw::SceneObject> held;  // the screen button under the finger
     bool dirty = true;
+    bool drawnOnce = false;   // the first frame is on screen
+    bool prewarming = true;   // pools still to fill ahead of need
     bool driven = false;  // frames run only by driver commands, as in `cubefall --headless`
     bool hidden = false;
     bool rafPending = false;
@@ -129,6 +131,14 @@ void Tick(double now) {
     if (page->dirty || before != fw::Scene::Activity::Idle || after != fw::Scene::Activity::Idle) {
         Draw(after);
         page->dirty = false;
+        page->drawnOnce = true;
+    }
+    // As on the desktop: after the first frame, pooled objects are made ahead of need, at most
+    // 4 ms a frame, so the first big clear finds them ready.
+    if (page->prewarming && page->drawnOnce) {
+        const double until = emscripten_get_now() + 4;
+        do page->prewarming = page->game->Prewarm(1);
+        while (page->prewarming && emscripten_get_now() < until);
     }
     // One wake-up at a time: something during the frame (a host report) may have asked already.
     if (page->hidden || page->rafPending) return;

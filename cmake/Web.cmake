@@ -26,6 +26,10 @@ foreach(lib nlohmann stb cereal)
   endif()
 endforeach()
 
+# The download is what a phone waits for: the smallest code, also from the linker's optimiser.
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL "-Oz")
+
 # The game relies on catching (a damaged save must not stop the page); no threads.
 set(CUBEFALL_WEB_FLAGS -fwasm-exceptions)
 

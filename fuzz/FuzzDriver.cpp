@@ -12,7 +12,7 @@ namespace {
 // Long waits only cost time; a few seconds reach the end of every sequence.
 bool TooLong(const std::vector<std::string>& words) {
     if (words.size() < 2 || (words[0] != "advance" && words[0] != "frames")) return false;
-    const double limit = words[0] == "advance" ? 4 : 120;
+    const double limit = words[0] == "advance" ? 3 : 60;
     return std::strtod(words[1].c_str(), nullptr) > limit;
 }
 
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const nlohmann::json answer = game(line);
         if (!answer.is_object() || !answer.contains("ok")) fuzz::Finding("no answer to: " + line);
         if (game.driver->done()) return 0;
-        game.scene->scene().Frame(1.0 / 30);
+        game.scene->scene().Frame(fuzz::kStep);
     }
     return 0;
 }

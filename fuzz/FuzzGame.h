@@ -28,6 +28,9 @@ inline void Quiet() {
     std::abort();
 }
 
+// Coarse frames: every sequence still runs its steps in order, with fewer frames an input.
+constexpr double kStep = 1.0 / 20.0;
+
 struct Game {
     explicit Game(std::unique_ptr<fw::Settings> settings, uint32_t seed = 1) {
         Quiet();
@@ -37,7 +40,7 @@ struct Game {
         auto audio = std::make_unique<fw::RecordingAudio>();
         fw::RecordingAudio& recorder = *audio;
         scene = std::make_unique<GameScene>(options, std::move(settings), std::move(audio));
-        driver = std::make_unique<HeadlessDriver>(*scene, recorder, 1.0 / 30.0);
+        driver = std::make_unique<HeadlessDriver>(*scene, recorder, kStep);
     }
     ~Game() {
         driver.reset();

@@ -18,10 +18,10 @@ void PlayFrom(const GameData& record, uint32_t seed) {
     AutoPlayer player(seed, {.itemChance = 0.15, .pauseChance = 0.02});
     game("frames 2");
     // A few dozen decisions: continue, clear, items, the level's end; then the program closes.
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 24; ++i) {
         const nlohmann::json state = game("state");
         for (const std::string& cmd : player.Decide(state)) game(cmd);
-        game("advance 0.6");
+        game("advance 0.5");
     }
     game("quit");
     const std::string text = stored.GetString("savedata", "");

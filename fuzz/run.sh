@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a chosen time, side by
 # side, from a scratch copy of the seed corpora. Prints executions, rate and findings per target.
 # usage: fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]     (default 60 s, all targets)
-#   BUILD=build-fuzz  where to build;  JOBS=8  build jobs;  DICT is not used
+#   BUILD=build-fuzz  where to build;  JOBS=8  build jobs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
@@ -18,10 +18,14 @@ cmake --build "$build" -j "${JOBS:-8}" --target "${targets[@]/#/fuzz_}" >"$build
   { tail -30 "$build/fuzz-build.log"; exit 1; }
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for t in "${targets[@]}"; do
+  # Findings are this run's; the scratch corpus carries over from earlier runs.
+  rm -rf "$build/findings/$t"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   cp -n fuzz/corpus/$t/* "$build/corpus/$t/" 2>/dev/null || true
+  dict=()
+  [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
   # One process per target; the corpus grows in the scratch copy only.
-  "$build/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -max_len=8192 -timeout=20 \
+  "$build/fuzz_$t" "${dict[@]}" -max_total_time="$seconds" -print_final_stats=1 -max_len=8192 -timeout=20 \
     -rss_limit_mb=4096 -artifact_prefix="$build/findings/$t/" "$build/corpus/$t" >"$build/fuzz-$t.log" 2>&1 &
 done
 wait || true
