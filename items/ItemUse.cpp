@@ -57,7 +57,9 @@ void MainGameUIManager::UseItem(int n) {
     }
     if (!item->act) return;
     PayForItem(n);
-    gm->level->Run((gm->cubeManager->*item->act)());
+    CubeManager* board = gm->cubeManager;
+    fw::Sequence action = (board->*item->act)();
+    gm->level->Run(std::move(action));
     ShowItemInUse(n);
 }
 
