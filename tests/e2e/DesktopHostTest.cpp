@@ -5,6 +5,7 @@
 #include "app/GameScene.h"
 #include "app/HeadlessDriver.h"
 #include "game/GameManager.h"
+#include "platform/core/Template.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/headless/RecordingAudio.h"
 
@@ -55,6 +56,24 @@ TEST_F(DesktopHostTest, AWatchedVideoCountsDownThenGrantsTheGift) {
     Do("advance 2.1");
     EXPECT_EQ(Overlay(), nullptr);
     EXPECT_EQ(game->game()->gameData.diamond, diamonds + 200);
+}
+
+TEST_F(DesktopHostTest, TheVideoIsDrawnAboveEveryScreen) {
+    // Opened from a popup, it must not sit under the popup that asked for it.
+    Do("press MainMenuPanel OpenGift");
+    Do("frames 1");
+    Do("press GiftPopup Purchase");
+    Do("frames 1");
+    fw::SceneObject* video = Overlay();
+    ASSERT_NE(video, nullptr);
+    for (auto& ch : game->uiRoot()->children())
+        if (ch.get() != video) {
+            EXPECT_LT(ch->depth, video->depth) << ch->name;
+        }
+    for (const char* popup : {"PausePopup", "GameOverPopup", "GiftPopup", "AdPopup"}) {
+        auto t = game->scene().resources().LoadTemplate(std::string("UIPrefabs/Popup/") + popup, game->scene().sprites());
+        EXPECT_LT(t->json().value("depth", 0), video->depth) << popup;
+    }
 }
 
 TEST_F(DesktopHostTest, ClosingTheVideoSkipsItUnrewarded) {
