@@ -204,6 +204,8 @@ void GameManager::Update() { GiftTimer(); }
 void GameManager::GiftTimer() {
     if (giftPopupIsOpen || giftPopupTimer == 0) return;
     if (Now() - giftPopupTimer + 1e-4 < 30) return;
+    // A due offer waits for a still board with no item armed: it never cuts into a move.
+    if (cubeIsMoving || isUsingItem1 || isUsingItem2) return;
     GiftPopup::ShowGiftPopup(2, GiftPopup::DiamondsAndItems());
 }
 

@@ -264,6 +264,31 @@ TEST_F(FlowTest, TimedGiftComesThirtySecondsAfterAGiftCloses) {
     EXPECT_TRUE(Shown("GiftPopup", "exitbtn1"));
 }
 
+TEST_F(FlowTest, ADueTimedGiftWaitsForAStillBoardAndNoArmedItem) {
+    StartNewGame();
+    PutBoard({"RRGBY", "RRGBY"});
+    Press("MainGamePanel", "OpenGift");
+    Press("GiftPopup", "Close");
+    Advance(29.9);
+    // Due while the bomb is armed: it waits, then comes once the bomb is put away.
+    Press("MainGamePanel", "UseItem1");
+    Advance(1);
+    EXPECT_EQ(Screen("GiftPopup"), nullptr);
+    Press("MainGamePanel", "UseItem1");
+    Frames(1);
+    ASSERT_NE(Screen("GiftPopup"), nullptr);
+    Press("GiftPopup", "Close");
+    // Due in the middle of a clear: it comes when the board is still again.
+    Advance(29.95);
+    Tap(0, 0);
+    Frames(5);
+    EXPECT_TRUE(GameManager::cubeIsMoving);
+    EXPECT_EQ(Screen("GiftPopup"), nullptr);
+    Settle();
+    Frames(1);
+    EXPECT_NE(Screen("GiftPopup"), nullptr);
+}
+
 TEST_F(FlowTest, PauseSwitchesSoundAndMusic) {
     Press("MainMenuPanel", "NewGame");
     Press("MainGamePanel", "Pause");
