@@ -46,6 +46,8 @@ void MainMenuUIManager::InitUI() {
     SetShown("reborn", NoBoardSaved(data));
     SetShown("btn_diamond", NoBoardSaved(data));
     (*this)["btngrid"].Set(true);
+    // A first run has no level to show: no "level 0".
+    SetShown("levelplate", data.lastLevel != 0);
     (*this)["lastlevel"].Set(Tools::ParseLevelNumberToBitmap(data.lastLevel));
     if (GameManager::firstOpen) {
         GameManager::firstOpen = false;

@@ -67,6 +67,7 @@ TEST_F(FlowTest, StartUpBuildsTheControllerInOrderAndOpensTheMenu) {
     EXPECT_EQ(Screen("GiftPopup"), nullptr);
     EXPECT_FALSE(GameManager::firstOpen);
     EXPECT_FALSE(Shown("MainMenuPanel", "btn_loadgame"));  // no level reached yet
+    EXPECT_FALSE(Shown("MainMenuPanel", "levelplate"));    // and no "level 0" shown
 }
 
 TEST_F(FlowTest, SettlementAtTheBoundary) {
@@ -206,6 +207,7 @@ TEST_F(FlowTest, BackToMenuFromThePauseAndContinueRestoreTheBoard) {
     EXPECT_TRUE(cm()->AllCubeList.empty());
     Frames(1);
     ASSERT_NE(Screen("MainMenuPanel"), nullptr);
+    EXPECT_TRUE(Shown("MainMenuPanel", "levelplate"));  // the level reached, to continue
     EXPECT_EQ(Screen("MainGamePanel"), nullptr);
     // The second opening offers the gift; close it and continue, at no diamond cost.
     ASSERT_NE(Screen("GiftPopup"), nullptr);
