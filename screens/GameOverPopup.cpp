@@ -88,6 +88,7 @@ void GameOverPopup::OnAddRewardScoreFinished() {
     GameManager* gm = GameManager::Instance();
     if (owedReward > 0 && !gm->level->Pay(gm->level->attempt(), owedReward)) return;
     owedReward = 0;
+    SetShown("rewardscore", false);  // landed in the score: it does not stay over the score box
     if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->ScoreScale();
     gm->gameStatus->AddScore(gm->gameStatus->gameOverReward);
     StoreSettledLevel();

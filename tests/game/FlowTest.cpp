@@ -138,6 +138,15 @@ TEST_F(FlowTest, TheWinPopupGrowsAndFadesInEachTimeItIsShown) {
     }
 }
 
+TEST_F(FlowTest, TheFlyingRewardIsGoneOnceItLands) {
+    DeadLevel(1, 20, 8);  // 760 of the reward left
+    Advance(8 * 0.15 + 1.05 + 0.1);
+    ASSERT_TRUE(Shown("GameOverPopup", "rewardscore"));  // on its way to the score
+    Advance(1.5);
+    EXPECT_EQ(gm()->gameStatus->currentScore, 780);
+    EXPECT_FALSE(Shown("GameOverPopup", "rewardscore"));
+}
+
 TEST_F(FlowTest, ALossAboveTheBestScoreShowsAndKeepsIt) {
     // 4600 + 1900 (five left) misses level 4's 6520; the first loss beats the best of 0.
     for (const auto& [best, shown] : {std::pair{0, true}, std::pair{9000, false}}) {
