@@ -47,6 +47,7 @@ void Label::Configure(const nlohmann::json& j, TemplateContext& ctx) {
     Fields f(j, ctx, "Label");
     text = f.String("text");
     fontSize = f.Float("fontSize", fontSize);
+    maxWidth = f.Float("maxWidth", maxWidth);
     color = f.ColorValue("color", color);
     outline = f.ColorValue("outline", outline);
     align = ParseAlign(f);

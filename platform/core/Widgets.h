@@ -29,6 +29,7 @@ class Label : public Widget {
 public:
     std::string text;
     float fontSize = 32;
+    float maxWidth = 0;  // not 0: a longer text is drawn smaller, to fit this width
     Align align = Align::Center;
     Color outline{0, 0, 0, 0};  // alpha 0: no outline
     Drawn DrawnAs() const override { return Drawn::Label; }

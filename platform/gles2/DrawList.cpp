@@ -237,6 +237,7 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
                     if (!font_ || lb->text.empty() || font_->size <= 0) continue;
                     key.assign("L").append(lb->text);
                     key.append(reinterpret_cast<const char*>(&lb->fontSize), sizeof lb->fontSize);
+                    key.append(reinterpret_cast<const char*>(&lb->maxWidth), sizeof lb->maxWidth);
                     key.push_back(static_cast<char>(lb->align));
                     Layout& l = layoutOf(lb, key, fresh);
                     if (fresh) LayOutText(*lb, l);
@@ -285,16 +286,23 @@ void DrawListBuilder::LayOutSymbols(const SymbolLabel& sl, const SpriteCatalog& 
 }
 
 void DrawListBuilder::LayOutText(const Label& lb, Layout& l) const {
-    const float k = lb.fontSize / font_->size;
     std::vector<std::u32string> lines(1);
     for (char32_t cp : BakedFont::DecodeUtf8(lb.text)) {
         if (cp == U'\n') lines.emplace_back();
         else lines.back().push_back(cp);
     }
+    // A text wider than its label's room is drawn smaller, all of it, so it still fits.
+    float fontSize = lb.fontSize;
+    if (lb.maxWidth > 0) {
+        float widest = 0;
+        for (const std::u32string& line : lines) widest = std::max(widest, font_->MeasureWidth(line, lb.fontSize));
+        if (widest > lb.maxWidth) fontSize *= lb.maxWidth / widest;
+    }
+    const float k = fontSize / font_->size;
     const float lineH = font_->lineHeight * k;
     float baseline = -(font_->ascent + font_->descent) / 2 * k + lineH * (static_cast<float>(lines.size()) - 1) / 2;
     for (const std::u32string& line : lines) {
-        float pen = AlignStart(lb.align, font_->MeasureWidth(line, lb.fontSize));
+        float pen = AlignStart(lb.align, font_->MeasureWidth(line, fontSize));
         char32_t prev = 0;
         for (char32_t cp : line) {
             if (prev) pen += font_->Kerning(prev, cp) * k;

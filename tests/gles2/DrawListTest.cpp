@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
+#include "app/DataDir.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SpriteCatalog.h"
 #include "platform/core/Widgets.h"
+#include "platform/gles2/BakedFont.h"
 #include "platform/gles2/DrawList.h"
 
 namespace {
@@ -135,6 +139,50 @@ TEST(DrawListTest, SymbolTextIsSplitLongestGlyphFirst) {
     EXPECT_FLOAT_EQ(width(0), 30);
     EXPECT_FLOAT_EQ(width(1), 10);
     EXPECT_FLOAT_EQ(label->Width(), 40);  // what the layout of the screens measures
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own baked font, from the data folder beside the test.
+bool LoadGameFont(fw::BakedFont& font) {
+    std::ifstream in(FindDataDir() + "/font.json");
+    std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string err;
+    return !json.empty() && font.Load(json, &err);
+}
+
+TEST(DrawListTest, ALabelTooWideForItsRoomIsDrawnSmallerToFit) {
+    fw::BakedFont font;
+    ASSERT_TRUE(LoadGameFont(font));
+    fw::AtlasTable atlas;
+    std::string err;
+    ASSERT_TRUE(atlas.Load(R"({"width": 4, "height": 4, "sprites": {}})", &err)) << err;
+    fw::Scene scene;
+    auto* label = scene.CreateObject("badge")->AddComponent<fw::Label>();
+    label->text = "x110";  // a three-digit item count on its badge
+    label->fontSize = 22;
+    auto drawnWidth = [&] {
+        fw::DrawList list;
+        fw::DrawListBuilder(atlas, &font).Build(scene, list);
+        float lo = 1e9f, hi = -1e9f;
+        for (const fw::Vertex& v : list.vertices) {
+            lo = std::min(lo, v.x);
+            hi = std::max(hi, v.x);
+        }
+        return hi - lo;
+    };
+    const float natural = drawnWidth();
+    const float advance = font.MeasureWidth(U"x110", 22);  // the text's own width, without glyph padding
+    ASSERT_GT(advance, 40);
+    label->maxWidth = 40;
+    // All of it shrinks by the same factor, until its width is the room it has.
+    EXPECT_NEAR(drawnWidth() / natural, 40 / advance, 0.01);
+    label->text = "x5";  // a short text keeps its size
+    const float shortWidth = drawnWidth();
+    label->maxWidth = 0;
+    EXPECT_FLOAT_EQ(drawnWidth(), shortWidth);
 }
 
 }  // namespace
