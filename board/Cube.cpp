@@ -129,7 +129,7 @@ void Cube::Destroy(int idx, bool settle) {
 
 void Cube::Select() {
     GameManager* gm = GameManager::Instance();
-    if (GameManager::cubeIsMoving || GameManager::gameOver || !gm->level->Playing()) return;
+    if (!gm->level->TakesMoves()) return;
     if (GameManager::isUsingItem1) {
         if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->SwitchItem1Popup(true, this);
         return;

@@ -15,10 +15,6 @@
 #include "screens/WinPopup.h"
 #include "support/MyDebug.h"
 
-GameManager::GameManager() {
-    RegisterHandler("NextLevel", [this](const std::string&) { NextLevel(); });
-}
-
 void GameManager::ResetClassState() {
     UIRoot.reset();
     newGame = false;

@@ -61,7 +61,6 @@ public:
     std::array<int, 5> cubeColorList{};
     std::array<float, 5> cubeColorRandomList{};
 
-    GameManager();
     // The flags' values at program start; a new scene in the same process starts from them.
     static void ResetClassState();
 

@@ -68,6 +68,10 @@ void Level::End() {
     UpdateFlags();
 }
 
+bool Level::TakesMoves() const {
+    return state_ == State::Playing && !GameManager::cubeIsMoving && !GameManager::gameOver;
+}
+
 void Level::SetState(State s) {
     state_ = s;
     UpdateFlags();

@@ -41,8 +41,9 @@ public:
     State state() const { return state_; }
     int attempt() const { return attempt_; }
     bool Playing() const { return state_ == State::Playing; }
-    // Blocks and items take a move: the level is played and nothing holds the board.
-    bool TakesMoves() const { return state_ == State::Playing && holds_ == 0; }
+    // Blocks and items take a move: the level is played, nothing holds the board, it is not
+    // being swept (read through the controller's flags, which tests may set).
+    bool TakesMoves() const;
 
     // A new attempt; the one before it ends first.
     void Begin();

@@ -39,7 +39,7 @@ void MainGameUIManager::UseItem(int n) {
     gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
     // Only while the level is played and the board is still: not during a build, a move, the
     // sweep or the seconds after a level is won.
-    if (GameManager::cubeIsMoving || GameManager::gameOver || !gm->level->Playing()) return;
+    if (!gm->level->TakesMoves()) return;
     // Any item button disarms an armed item, its own included.
     if (GameManager::isUsingItem1) {
         CloseItem1Popup();
@@ -101,7 +101,7 @@ void MainGameUIManager::SelectColor(const std::string& index) {
     Cube* target = GameManager::usingItem2Cube.get();
     // A second choice while the switch runs (or with no block chosen) is refused: the switch
     // holds the board, so it neither charges again nor starts a second switch.
-    if (!GameManager::isUsingItem2 || !target || GameManager::cubeIsMoving || !gm->level->Playing()) return;
+    if (!GameManager::isUsingItem2 || !target || !gm->level->TakesMoves()) return;
     if (index.size() != 1 || index[0] < '1' || index[0] > '4' || colors.size() != 4) return;
     const int k = index[0] - '0';
     const int c = colors[k - 1];
