@@ -36,7 +36,6 @@ void AdManager::Awake() {
 }
 
 void AdManager::Update() {
-    if (scene().BackKeyDown()) Quit();
     if (switchBannerStart && Now() - switchBannerTimer + kClockSlack >= switchBannerTime) {
         switchBannerTimer = Now();
         PlayBanner();

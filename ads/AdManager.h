@@ -1,6 +1,7 @@
 // The bridge to the host's advertising side: calls host methods by name, takes the host's
-// reports back by name, runs the banner schedule of the announced channel, and turns the
-// back key into a request to quit. The one instance sits on the scene object kObjectName.
+// reports back by name, runs the banner schedule of the announced channel, and asks the host
+// to quit (the main menu's quit confirmation, after the back key). The one instance sits on
+// the scene object kObjectName.
 #pragma once
 #include <functional>
 #include <string>

@@ -150,7 +150,8 @@ std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOpt
 }
 
 // Input: screen buttons (those with a pressed picture) act when released over them, as phones
-// do; blocks act at once, so play feels quick. Escape and Backspace are the back key.
+// do; blocks act at once, so play feels quick. Keys go to the scene's input queue; the mouse's
+// moves light the group under it.
 void WireInput(Desktop& d) {
     d.window.onPress = [&d](fw::Vec3 p) {
         fw::Button* b = d.scene().HitTest(p);
@@ -172,7 +173,9 @@ void WireInput(Desktop& d) {
         d.dirty = true;
         if (b->Contains(p)) d.scene().QueueTap(o->ref());
     };
-    d.window.onBack = [&d] { d.scene().QueueBackKey(); };  // the back key asks the host to quit
+    d.window.onKey = [&d](fw::Key k) { d.scene().QueueKey(k); };
+    d.window.onHover = [&d](fw::Vec3 p) { d.scene().PointerMoved(p); };
+    d.window.onHoverEnd = [&d] { d.scene().PointerLeft(); };
     d.window.onDamage = [&d] {
         d.dirty = true;
         d.renderer.Invalidate();  // resized or uncovered: everything again

@@ -25,6 +25,7 @@
 #include "screens/GiftPopup.h"
 #include "screens/MainMenuUIManager.h"
 #include "screens/PausePopup.h"
+#include "screens/QuitPopup.h"
 #include "screens/WinPopup.h"
 #include "support/SaveNotice.h"
 #include "support/Texts.h"
@@ -44,6 +45,7 @@ void RegisterGameComponents() {
     fw::ComponentRegistry::Register<PausePopup>("PausePopup");
     fw::ComponentRegistry::Register<GiftPopup>("GiftPopup");
     fw::ComponentRegistry::Register<AdPopup>("AdPopup");
+    fw::ComponentRegistry::Register<QuitPopup>("QuitPopup");
     fw::ComponentRegistry::Register<WinPopup>("WinPopup");
     fw::ComponentRegistry::Register<Effect_SwitchColor>("Effect_SwitchColor");
 }

@@ -1,7 +1,10 @@
 #include "app/HeadlessDriver.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -9,6 +12,7 @@
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
+#include "game/KeyboardPlay.h"
 #include "items/ItemTable.h"
 #include "platform/core/HostBridge.h"
 #include "platform/core/Settings.h"
@@ -16,6 +20,7 @@
 #include "platform/core/TextTable.h"
 #include "platform/core/Widgets.h"
 #include "platform/headless/RecordingHost.h"
+#include "presentation/BoardCursor.h"
 #include "screens/UIManagerBase.h"
 #include "support/MyDebug.h"
 #include "support/SaveNotice.h"
@@ -44,6 +49,12 @@ json ItemCounts(const GameData& data) {
     json counts = json::array();
     for (const ItemInfo& item : kItems) counts.push_back(data.*item.stock);
     return counts;
+}
+
+std::string FormatSeconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", s);
+    return buf;
 }
 
 bool ParseNumber(const std::string& text, double& out) {
@@ -174,11 +185,23 @@ json HeadlessDriver::Press(const std::vector<std::string>& words) {
     FindButtons(screen, words[2], buttons);
     for (fw::Button* b : buttons) {
         if (words.size() == 4 && b->arg != words[3]) continue;
+        // A screen that has just opened over another takes no taps yet: said, not swallowed.
+        fw::Scene& scene = game_.scene();
+        const double landsAt = scene.unscaledTime() + step_;
+        if (double from = TapsFrom(b->gameObject()); landsAt + 1e-9 < from)
+            return Error(words[1] + " takes no taps for " + FormatSeconds(from - scene.unscaledTime()) +
+                         " s more (it has just opened over another screen)");
         // Like a finger: the press lands in the next frame's tap phase.
-        game_.scene().QueueTap(b->gameObject()->ref());
+        scene.QueueTap(b->gameObject()->ref());
         return {{"ok", true}};
     }
     return Error("no shown button " + words[2] + (words.size() == 4 ? " " + words[3] : "") + " in " + words[1]);
+}
+
+double HeadlessDriver::TapsFrom(const fw::SceneObject* obj) const {
+    double from = 0;
+    for (const fw::SceneObject* o = obj; o; o = o->parent()) from = std::max(from, o->TapsFrom());
+    return from;
 }
 
 json HeadlessDriver::Text(const std::string& object, const std::string& key) {
@@ -282,6 +305,11 @@ json HeadlessDriver::State() {
         for (auto& ch : root->children())
             if (auto* n = ch->GetComponent<SaveNotice>(); n && !n->Shown().empty()) notice = n->Shown();
     state["notice"] = notice;
+    // The keyboard's cursor over the board, while it shows.
+    json cursor = nullptr;
+    if (auto* kb = gm->gameObject()->GetComponent<KeyboardPlay>(); kb && kb->cursor())
+        if (auto cell = kb->cursor()->cursor()) cursor = json::array({cell->row, cell->column});
+    state["cursor"] = cursor;
     return state;
 }
 
@@ -321,8 +349,14 @@ json HeadlessDriver::Handle(const std::string& line) {
         }
         if (cmd == "press") return Press(words);
         if (cmd == "key") {
-            if (!argc(1) || words[1] != "back") return Error("usage: key back");
-            game_.scene().QueueBackKey();
+            const std::optional<fw::Key> key = argc(1) ? fw::KeyOfName(words[1]) : std::nullopt;
+            if (!key) {
+                std::string names;
+                for (fw::Key k : fw::kAllKeys) names += (names.empty() ? "" : " ") + std::string(fw::KeyName(k));
+                return Error("usage: key NAME (" + names + ")");
+            }
+            // Like a key on a keyboard: it reaches the game in the next frame's input phase.
+            game_.scene().QueueKey(*key);
             return {{"ok", true}};
         }
         if (cmd == "report") {

@@ -40,6 +40,7 @@ private:
     nlohmann::json Labels();
     nlohmann::json Press(const std::vector<std::string>& words);
     nlohmann::json Text(const std::string& object, const std::string& key);
+    double TapsFrom(const fw::SceneObject* obj) const;  // unscaled time from which it takes taps
 
     GameScene& game_;
     fw::RecordingAudio& audio_;

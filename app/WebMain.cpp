@@ -200,8 +200,18 @@ void WireInput() {
         if (b->Contains(p)) scene.QueueTap(o->ref());
         FrameSoon();
     };
-    page->canvas.onBack = [&scene] {
-        scene.QueueBackKey();
+    page->canvas.onKey = [&scene](fw::Key k) {
+        if (!scene.KeyWanted(k)) return false;  // the page keeps it (Tab in the menu)
+        scene.QueueKey(k);
+        FrameSoon();
+        return true;
+    };
+    page->canvas.onHover = [&scene](fw::Vec3 p) {
+        scene.PointerMoved(p);
+        FrameSoon();
+    };
+    page->canvas.onHoverEnd = [&scene] {
+        scene.PointerLeft();
         FrameSoon();
     };
     page->canvas.onDamage = [] {

@@ -4,6 +4,7 @@
 #include "audio/AudioManager.h"
 #include "board/CubeManager.h"
 #include "game/GameStatus.h"
+#include "game/KeyboardPlay.h"
 #include "game/Level.h"
 #include "game/SaveManager.h"
 #include "platform/core/Settings.h"
@@ -47,6 +48,7 @@ void GameManager::Start() {
     gameStatus = gameObject()->AddComponent<GameStatus>();
     cubeManager = gameObject()->AddComponent<CubeManager>();
     level = gameObject()->AddComponent<Level>();
+    gameObject()->AddComponent<KeyboardPlay>();
     cubeSpawnPool = scene().GetPool("CubeSpawnPool");
     uiSpawnPool = scene().GetPool("UISpawnPool");
     if (scene().mainCamera) cameraShake = scene().mainCamera->AddComponent<CameraShake>();

@@ -1,12 +1,54 @@
 #include "screens/UIManagerBase.h"
 
 #include "game/GameManager.h"
+#include "platform/core/DrawOrder.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
 #include "platform/core/Tween.h"
+#include "platform/core/Widgets.h"
 
 namespace {
 const std::vector<UIManagerBase::MyDictionay> kNoEntries;
+
+bool HoldsButton(const fw::SceneObject* o) {
+    if (!o->ActiveSelf()) return false;
+    for (fw::Button* b : o->GetComponents<fw::Button>())
+        if (b->enabled()) return true;
+    for (auto& ch : o->children())
+        if (HoldsButton(ch.get())) return true;
+    return false;
+}
+
+fw::Button* FindButton(fw::SceneObject* o, const std::string& handler, const std::string& arg) {
+    if (!o->ActiveSelf()) return nullptr;
+    for (fw::Button* b : o->GetComponents<fw::Button>())
+        if (b->handler == handler && (arg.empty() || b->arg == arg) && b->IsActiveAndEnabled()) return b;
+    for (auto& ch : o->children())
+        if (fw::Button* b = FindButton(ch.get(), handler, arg)) return b;
+    return nullptr;
+}
+}  // namespace
+
+UIManagerBase* UIManagerBase::Top() {
+    fw::SceneObject* root = GameManager::UIRoot.get();
+    if (!root) return nullptr;
+    std::vector<const fw::SceneObject*> order;
+    fw::ChildrenInDrawOrder(root, order);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const fw::SceneObject* o = *it;
+        if (o->Closing()) continue;
+        if (auto* screen = o->GetComponent<UIManagerBase>()) return screen;
+        if (HoldsButton(o)) return nullptr;  // not a screen of ours, yet it takes the taps
+    }
+    return nullptr;
+}
+
+bool UIManagerBase::PressButton(const std::string& handler, const std::string& arg) {
+    if (gameObject()->Closing()) return false;
+    fw::Button* b = FindButton(gameObject(), handler, arg);
+    if (!b) return false;
+    b->Click();
+    return true;
 }
 
 const std::vector<UIManagerBase::MyDictionay>& UIManagerBase::onSceneItems() const {
@@ -52,10 +94,15 @@ UIManagerBase* UIManagerBase::InstantiateBase(const std::string& path, const std
     fw::Scene* scene = fw::Scene::Current();
     fw::SceneObject* root = GameManager::UIRoot.get();
     if (!scene || !root || path.empty()) return nullptr;
+    // Opened over another screen: its first moments take no taps (see kTapGuard).
+    bool over = false;
+    for (auto& ch : root->children())
+        if (ch->ActiveInHierarchy() && !ch->Closing() && ch->GetComponent<UIManagerBase>()) over = true;
     fw::SceneObject* obj = scene->resources().LoadTemplate(path, scene->sprites())->Instantiate(*scene, root);
     obj->localPosition = {};
     obj->localRotation = {};
     obj->localScale = fw::Vec3::One();
     obj->name = name;
+    if (over) obj->IgnoreTapsFor(kTapGuard);
     return obj->GetComponent<UIManagerBase>();
 }

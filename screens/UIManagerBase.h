@@ -14,6 +14,10 @@ class UIManagerBase : public fw::Component {
 public:
     using MyDictionay = std::pair<std::string, fw::BoundProperty>;
 
+    // Seconds a screen opened over another ignores taps: a finger already on its way to a
+    // button of the screen below lands on the new one's first moments instead.
+    static constexpr double kTapGuard = 0.3;
+
     std::function<void()> extraInit;
     std::function<void()> onClose;
 
@@ -24,6 +28,14 @@ public:
 
     virtual void Close();
     virtual void RemoveTween(fw::SceneObject* target);
+
+    // The screen the player sees on top (and whose buttons a finger would reach): the last
+    // drawn open screen under the UI root; none while something else is over every screen
+    // (a host's video) or no screen is open.
+    static UIManagerBase* Top();
+    // Presses its shown button of that handler (and argument, when not empty) as a tap would,
+    // without the tap's guard; false when it shows no such button.
+    bool PressButton(const std::string& handler, const std::string& arg = "");
 
     // The show pattern: load the template at `path`, instantiate it under the UI root at its
     // origin, name it, and hand back its screen component (not yet initialised).

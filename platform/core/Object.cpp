@@ -19,6 +19,8 @@ bool SceneObject::ActiveInHierarchy() const {
     return true;
 }
 
+void SceneObject::IgnoreTapsFor(double seconds) { tapsFrom_ = scene_ ? scene_->unscaledTime() + seconds : 0; }
+
 bool SceneObject::Closing() const {
     for (const SceneObject* o = this; o; o = o->parent_)
         if (o->destroyPending_) return true;

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/core/Keys.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Sequence.h"
@@ -50,6 +51,11 @@ public:
     bool IsDestroyed() const { return destroyPending_; }
     // It or an object above it is marked for destruction at the end of this frame.
     bool Closing() const;
+    // Taps on its buttons (and those of its children) are dropped for the next `seconds` of
+    // unscaled time: a screen that has just opened over another is not hit by a finger that
+    // aimed at the one below.
+    void IgnoreTapsFor(double seconds);
+    double TapsFrom() const { return tapsFrom_; }  // its own, not its parents'
 
     SceneObject* parent() const { return parent_; }
     const std::vector<std::shared_ptr<SceneObject>>& children() const { return children_; }
@@ -91,6 +97,7 @@ private:
     std::vector<std::shared_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
+    double tapsFrom_ = 0;  // unscaled time from which it takes taps
 };
 
 class Component : public std::enable_shared_from_this<Component> {
@@ -137,6 +144,8 @@ protected:
     virtual void Update() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // A key press, in the input phase, for every active and enabled component that has started.
+    virtual void OnKey(Key) {}
 
     // Before the component is attached: whether it starts enabled (tweens start stopped).
     void SetStartsEnabled(bool on) { enabled_ = on; }

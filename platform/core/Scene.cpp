@@ -305,8 +305,22 @@ void Scene::RunHostReports() {
     for (auto& r : batch) Guard("host report", r);
 }
 
-void Scene::QueueTap(Ref<SceneObject> target) { taps_.push_back({target.weak(), std::nullopt}); }
-void Scene::QueueTapAt(Vec3 p) { taps_.push_back({{}, p}); }
+void Scene::QueueTap(Ref<SceneObject> target) {
+    ++pointerUses_;
+    input_.push_back({target.weak(), std::nullopt, std::nullopt});
+}
+void Scene::QueueTapAt(Vec3 p) {
+    ++pointerUses_;
+    input_.push_back({{}, p, std::nullopt});
+}
+void Scene::QueueKey(Key key) { input_.push_back({{}, std::nullopt, key}); }
+
+void Scene::PointerMoved(Vec3 p) {
+    if (hover_ && hover_->x == p.x && hover_->y == p.y) return;
+    hover_ = p;
+    ++pointerUses_;
+}
+void Scene::PointerLeft() { hover_.reset(); }
 
 // The button drawn last under the finger is the one on top.
 Button* Scene::HitTest(Vec3 p) const {
@@ -319,18 +333,40 @@ Button* Scene::HitTest(Vec3 p) const {
     return best;
 }
 
-void Scene::RunTaps() {
-    auto batch = std::move(taps_);
-    taps_.clear();
-    for (auto& t : batch) {
-        Button* b = nullptr;
-        if (t.point) {
-            b = HitTest(*t.point);
-        } else if (auto obj = t.target.lock()) {
-            if (obj->ActiveInHierarchy()) b = obj->GetComponent<Button>();
+bool Scene::TakesTaps(const SceneObject* obj) const {
+    for (; obj; obj = obj->parent())
+        if (unscaledTime_ + kTimeSlack < obj->tapsFrom_) return false;
+    return true;
+}
+
+void Scene::RunTap(const Input& t) {
+    Button* b = nullptr;
+    if (t.point) {
+        b = HitTest(*t.point);
+    } else if (auto obj = t.target.lock()) {
+        if (obj->ActiveInHierarchy()) b = obj->GetComponent<Button>();
+    }
+    // A screen that is closing takes no second press (two fingers, or two taps in a frame); one
+    // that has just opened none at all, so a finger aimed at the screen below cannot hit it.
+    if (b && b->IsActiveAndEnabled() && !b->gameObject()->Closing() && TakesTaps(b->gameObject()))
+        Guard("tap", [b] { b->Click(); });
+}
+
+void Scene::RunInput() {
+    auto batch = std::move(input_);
+    input_.clear();
+    for (auto& in : batch) {
+        if (!in.key) {
+            RunTap(in);
+            continue;
         }
-        // A screen that is closing takes no second press (two fingers, or two taps in a frame).
-        if (b && b->IsActiveAndEnabled() && !b->gameObject()->Closing()) Guard("tap", [b] { b->Click(); });
+        // Components added by a key's handler hear the next key, not this one.
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n && i < components_.size(); ++i) {
+            auto c = components_[i].lock();
+            if (!c || !c->started_ || c->destroyed_ || !c->IsActiveAndEnabled()) continue;
+            Guard("key", [&] { c->OnKey(*in.key); });
+        }
     }
 }
 
@@ -409,20 +445,18 @@ void Scene::Frame(double dt) {
     deltaTime_ = static_cast<float>(dt * timeScale);
     time_ += dt * timeScale;
     unscaledTime_ += dt;
-    backKeyDown_ = std::exchange(backKeyQueued_, false);
     RunStarts();
     RunUpdates();
     RunSequences();
     RunDelayedCalls();
     RunHostReports();
-    RunTaps();
+    RunInput();
     RunDestroys();
-    backKeyDown_ = false;
     if (render) render();
 }
 
 Scene::Activity Scene::CurrentActivity() const {
-    if (SequenceCount() || !reports_.empty() || !taps_.empty()) return Activity::Active;
+    if (SequenceCount() || !reports_.empty() || !input_.empty()) return Activity::Active;
     bool ambient = false;
     for (auto& w : components_)
         if (auto c = w.lock())
@@ -434,7 +468,7 @@ Scene::Activity Scene::CurrentActivity() const {
 }
 
 bool Scene::Busy() const {
-    if (SequenceCount() || !calls_.empty() || !reports_.empty() || !taps_.empty()) return true;
+    if (SequenceCount() || !calls_.empty() || !reports_.empty() || !input_.empty()) return true;
     for (auto& w : components_)
         if (auto c = w.lock())
             if (c->Animating()) return true;

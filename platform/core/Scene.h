@@ -1,6 +1,7 @@
 // The scene and its frame loop. One frame, in order: per-frame Update of enabled
-// components, running sequences, delayed calls that are due, host reports, taps,
-// destruction of objects marked during the frame, then the backend's render.
+// components, running sequences, delayed calls that are due, host reports, input (taps and
+// keys, in the order they came), destruction of objects marked during the frame, then the
+// backend's render.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Keys.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 
@@ -67,11 +69,24 @@ public:
     void QueueTap(Ref<SceneObject> target);       // a finger on this object's button
     void QueueTapAt(Vec3 worldPoint);             // hit-tested in the tap phase
     void QueueHostReport(std::function<void()> report);
-    // The back key: down during the next frame, up again at that frame's end.
-    void QueueBackKey() { backKeyQueued_ = true; }
-    bool BackKeyDown() const { return backKeyDown_; }
+    // A key press, delivered in the input phase to every active component's OnKey.
+    void QueueKey(Key key);
+    // The phone's back key: the game treats it as Escape.
+    void QueueBackKey() { QueueKey(Key::Back); }
+    // Which keys the game uses now; a backend passes the others on (a page keeps its Tab).
+    // Unset: every key.
+    std::function<bool(Key)> keyWanted;
+    bool KeyWanted(Key key) const { return !keyWanted || keyWanted(key); }
+    // A mouse over the window (no button needed): where it is, or nothing once it has left.
+    void PointerMoved(Vec3 worldPoint);
+    void PointerLeft();
+    const std::optional<Vec3>& HoverPoint() const { return hover_; }
+    // Counts every use of a pointer (taps queued, moves): a change says the player took the mouse.
+    uint64_t PointerUses() const { return pointerUses_; }
     // The topmost active button under the point (drawn last, see DrawOrder.h), or null.
     class Button* HitTest(Vec3 worldPoint) const;
+    // False while the object or one above it ignores taps (SceneObject::IgnoreTapsFor).
+    bool TakesTaps(const SceneObject* obj) const;
 
     // --- services
     Random& random() { return random_; }
@@ -111,9 +126,10 @@ private:
         double due;
         uint64_t queuedFrame;
     };
-    struct Tap {
+    struct Input {
         std::weak_ptr<SceneObject> target;
         std::optional<Vec3> point;
+        std::optional<Key> key;  // set: a key press, not a tap
     };
 
     void RunStarts();
@@ -121,7 +137,8 @@ private:
     void RunSequences();
     void RunDelayedCalls();
     void RunHostReports();
-    void RunTaps();
+    void RunInput();
+    void RunTap(const Input& t);
     void RunDestroys();
     void Resume(SequenceState& s);
     void Cancel(SequenceState& s);
@@ -134,7 +151,7 @@ private:
     std::vector<std::shared_ptr<SequenceState>> sequences_;
     std::vector<DelayedCall> calls_;
     std::deque<std::function<void()>> reports_;
-    std::deque<Tap> taps_;
+    std::deque<Input> input_;
     std::vector<std::weak_ptr<SceneObject>> destroyQueue_;
     std::vector<std::weak_ptr<Component>> removeQueue_;
     std::map<std::string, std::unique_ptr<Pool>> pools_;
@@ -146,8 +163,8 @@ private:
     double unscaledTime_ = 0;
     float deltaTime_ = 0;
     uint64_t frame_ = 0;
-    bool backKeyQueued_ = false;
-    bool backKeyDown_ = false;
+    std::optional<Vec3> hover_;
+    uint64_t pointerUses_ = 0;
 };
 
 template <class T>

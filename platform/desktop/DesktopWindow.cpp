@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "platform/core/Canvas.h"
 
@@ -46,6 +47,8 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, bool v
     glfwSwapInterval(1);
     glfwSetMouseButtonCallback(window_, OnMouse);
     glfwSetKeyCallback(window_, OnKey);
+    glfwSetCursorPosCallback(window_, OnCursor);
+    glfwSetCursorEnterCallback(window_, OnCursorEnter);
     glfwSetFramebufferSizeCallback(window_, OnResize);
     glfwSetWindowRefreshCallback(window_, OnRefresh);
     glfwSetWindowSizeLimits(window_, 180, 320, GLFW_DONT_CARE, GLFW_DONT_CARE);
@@ -81,6 +84,15 @@ void DesktopWindow::PresentRegion(int x, int y, int w, int h) {
 void DesktopWindow::FramebufferSize(int& w, int& h) const { glfwGetFramebufferSize(window_, &w, &h); }
 double DesktopWindow::Now() const { return glfwGetTime(); }
 
+Vec3 DesktopWindow::ToCanvas(double cx, double cy) const {
+    int ww, wh, fw, fh;
+    glfwGetWindowSize(window_, &ww, &wh);
+    glfwGetFramebufferSize(window_, &fw, &fh);
+    if (ww <= 0 || wh <= 0) return {1e6f, 1e6f, 0};  // minimised: nowhere
+    // Window coordinates to framebuffer pixels (high-DPI), then into the letterboxed canvas.
+    return CanvasPoint(cx * fw / ww, (wh - cy) * fh / wh, fw, fh);
+}
+
 void DesktopWindow::OnMouse(GLFWwindow* w, int button, int action, int) {
     auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
     if (button != GLFW_MOUSE_BUTTON_LEFT) return;
@@ -88,19 +100,51 @@ void DesktopWindow::OnMouse(GLFWwindow* w, int button, int action, int) {
     if (!handler) return;
     double cx, cy;
     glfwGetCursorPos(w, &cx, &cy);
-    int ww, wh, fw, fh;
-    glfwGetWindowSize(w, &ww, &wh);
-    glfwGetFramebufferSize(w, &fw, &fh);
-    if (ww <= 0 || wh <= 0) return;
-    // Window coordinates to framebuffer pixels (high-DPI), then into the letterboxed canvas.
-    handler(CanvasPoint(cx * fw / ww, (wh - cy) * fh / wh, fw, fh));
+    handler(self->ToCanvas(cx, cy));
 }
 
-void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
+void DesktopWindow::OnCursor(GLFWwindow* w, double x, double y) {
     auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
-    // Escape and Backspace both stand for the phone's back key.
-    const bool back = key == GLFW_KEY_ESCAPE || key == GLFW_KEY_BACKSPACE;
-    if (back && action == GLFW_PRESS && self->onBack) self->onBack();
+    if (self->onHover) self->onHover(self->ToCanvas(x, y));
+}
+
+void DesktopWindow::OnCursorEnter(GLFWwindow* w, int entered) {
+    auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
+    if (!entered && self->onHoverEnd) self->onHoverEnd();
+}
+
+void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int mods) {
+    auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
+    if (!self->onKey || action == GLFW_RELEASE) return;
+    // Shortcuts with Ctrl, Alt or Super belong to the desktop, not the game.
+    if (mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER)) return;
+    std::optional<Key> k;
+    switch (key) {
+        case GLFW_KEY_UP: k = Key::Up; break;
+        case GLFW_KEY_DOWN: k = Key::Down; break;
+        case GLFW_KEY_LEFT: k = Key::Left; break;
+        case GLFW_KEY_RIGHT: k = Key::Right; break;
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER: k = Key::Enter; break;
+        case GLFW_KEY_SPACE: k = Key::Space; break;
+        case GLFW_KEY_ESCAPE: k = Key::Escape; break;
+        case GLFW_KEY_BACKSPACE: k = Key::Backspace; break;
+        case GLFW_KEY_TAB: k = Key::Tab; break;
+        case GLFW_KEY_1:
+        case GLFW_KEY_KP_1: k = Key::Digit1; break;
+        case GLFW_KEY_2:
+        case GLFW_KEY_KP_2: k = Key::Digit2; break;
+        case GLFW_KEY_3:
+        case GLFW_KEY_KP_3: k = Key::Digit3; break;
+        case GLFW_KEY_4:
+        case GLFW_KEY_KP_4: k = Key::Digit4; break;
+        case GLFW_KEY_P: k = Key::P; break;
+        default: return;
+    }
+    // Held arrows walk the cursor on; a held Enter or Escape acts once.
+    const bool arrow = *k == Key::Up || *k == Key::Down || *k == Key::Left || *k == Key::Right;
+    if (action == GLFW_REPEAT && !arrow) return;
+    self->onKey(*k);
 }
 
 void DesktopWindow::OnResize(GLFWwindow* w, int, int) {

@@ -1,9 +1,11 @@
 // The desktop window: GLFW with an OpenGL ES 2 context, mouse clicks as taps in canvas
-// units, Escape and Backspace as the back key, and a loop that sleeps while nothing moves.
+// units, the mouse's moves for hovering, the game's keys, and a loop that sleeps while
+// nothing moves.
 #pragma once
 #include <functional>
 #include <string>
 
+#include "platform/core/Keys.h"
 #include "platform/core/Math.h"
 
 struct GLFWwindow;
@@ -30,12 +32,17 @@ public:
 
     std::function<void(Vec3 canvasPoint)> onPress;    // finger down
     std::function<void(Vec3 canvasPoint)> onRelease;  // finger up
-    std::function<void()> onBack;
+    std::function<void(Key)> onKey;                   // pressed (arrows also while held)
+    std::function<void(Vec3 canvasPoint)> onHover;    // the mouse moved over the window
+    std::function<void()> onHoverEnd;                 // it left the window
     std::function<void()> onDamage;  // resized or exposed: draw again
 
 private:
     static void OnMouse(GLFWwindow* w, int button, int action, int mods);
     static void OnKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+    static void OnCursor(GLFWwindow* w, double x, double y);
+    static void OnCursorEnter(GLFWwindow* w, int entered);
+    Vec3 ToCanvas(double windowX, double windowY) const;
     static void OnResize(GLFWwindow* w, int width, int height);
     static void OnRefresh(GLFWwindow* w);
     GLFWwindow* window_ = nullptr;

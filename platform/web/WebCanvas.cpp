@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "platform/gles2/Renderer.h"
 
@@ -81,14 +83,43 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     return EM_TRUE;
 }
 
-EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
+EM_BOOL OnHover(int type, const EmscriptenMouseEvent* e, void* user) {
     WebCanvas* c = Self(user);
-    const std::string key = e->key;
-    if ((key == "Escape" || key == "Backspace") && !e->repeat) {
-        if (c->onBack) c->onBack();
-        return EM_TRUE;
+    if (type == EMSCRIPTEN_EVENT_MOUSELEAVE) {
+        if (c->onHoverEnd) c->onHoverEnd();
+    } else if (c->onHover) {
+        c->onHover(c->ToCanvas(e->targetX, e->targetY));
     }
     return EM_FALSE;
+}
+
+std::optional<Key> KeyOf(const std::string& key) {
+    if (key == "ArrowUp") return Key::Up;
+    if (key == "ArrowDown") return Key::Down;
+    if (key == "ArrowLeft") return Key::Left;
+    if (key == "ArrowRight") return Key::Right;
+    if (key == "Enter") return Key::Enter;
+    if (key == " ") return Key::Space;
+    if (key == "Escape") return Key::Escape;
+    if (key == "Backspace") return Key::Backspace;
+    if (key == "Tab") return Key::Tab;
+    if (key == "1") return Key::Digit1;
+    if (key == "2") return Key::Digit2;
+    if (key == "3") return Key::Digit3;
+    if (key == "4") return Key::Digit4;
+    if (key == "p" || key == "P") return Key::P;
+    return std::nullopt;
+}
+
+// Only the keys the game uses now are taken from the page; shortcuts (Ctrl, Alt, Meta) never.
+EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
+    WebCanvas* c = Self(user);
+    if (e->ctrlKey || e->altKey || e->metaKey || !c->onKey) return EM_FALSE;
+    const std::optional<Key> k = KeyOf(e->key);
+    if (!k) return EM_FALSE;
+    const bool arrow = *k == Key::Up || *k == Key::Down || *k == Key::Left || *k == Key::Right;
+    if (e->repeat && !arrow) return EM_TRUE;  // held: acts once, and the page does nothing either
+    return c->onKey(*k) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user) {
@@ -130,6 +161,8 @@ bool WebCanvas::Open(const std::string& selector, std::string* error) {
     // Released anywhere: a button pressed and left still lets go.
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnKey);
+    emscripten_set_mousemove_callback(s, this, EM_FALSE, OnHover);
+    emscripten_set_mouseleave_callback(s, this, EM_FALSE, OnHover);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnResize);
     emscripten_set_orientationchange_callback(this, EM_FALSE, OnOrientation);
     return true;

@@ -1,11 +1,12 @@
 // The page's canvas: a WebGL 1 context for the GLES2 renderer, its buffer kept at the CSS
 // size times devicePixelRatio (sharp on phones, re-laid on rotation and resize), and touch,
-// mouse and keys through html5.h in canvas units. Touches are taken with the browser's
+// mouse (presses and hovering) and keys through html5.h in canvas units. Touches are taken with the browser's
 // defaults prevented, so no follow-up mouse event, scroll, zoom or long-press menu comes.
 #pragma once
 #include <functional>
 #include <string>
 
+#include "platform/core/Keys.h"
 #include "platform/core/Math.h"
 #include "platform/gles2/Image.h"
 
@@ -29,7 +30,10 @@ public:
 
     std::function<void(Vec3 canvasPoint)> onPress;    // finger or button down
     std::function<void(Vec3 canvasPoint)> onRelease;  // finger or button up
-    std::function<void()> onBack;                     // Escape or Backspace
+    // A game key pressed; true when the game takes it (the page's default is then prevented).
+    std::function<bool(Key)> onKey;
+    std::function<void(Vec3 canvasPoint)> onHover;    // a mouse moved over the canvas
+    std::function<void()> onHoverEnd;                 // it left the canvas
     std::function<void()> onDamage;                   // resized: draw again
 
     // CSS pixels relative to the canvas into the 720 x 1280 canvas units.

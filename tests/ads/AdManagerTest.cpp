@@ -253,15 +253,14 @@ TEST_F(AdManagerTest, OnlyTheReportsAreAnsweredOnTheBridgeObject) {
     EXPECT_NE(platformLog[0].find("nothing on \"AdManager\" handles Quit"), std::string::npos) << platformLog[0];
 }
 
-TEST_F(AdManagerTest, TheBackKeyQuitsInTheNextFrameOnly) {
+// The back key asks the player first (the main menu's quit popup, tests/game/KeyboardTest.cpp);
+// the bridge quits only when told to.
+TEST_F(AdManagerTest, TheBackKeyAloneNeverQuits) {
     scene().QueueBackKey();
-    EXPECT_TRUE(host()->calls.empty());
-    EXPECT_FALSE(scene().BackKeyDown());
-    Frames(1);
-    EXPECT_EQ(host()->Take(), (std::vector<std::string>{"Quit"}));
-    EXPECT_FALSE(scene().BackKeyDown());  // up again at the frame's end
     Frames(3);
     EXPECT_TRUE(host()->calls.empty());
+    ads()->Quit();
+    EXPECT_EQ(host()->Take(), (std::vector<std::string>{"Quit"}));
 }
 
 TEST(AdManagerNoHostTest, WithoutAHostTheCallsAreSkipped) {

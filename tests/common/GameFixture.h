@@ -112,8 +112,15 @@ protected:
         ASSERT_TRUE(answer["ok"].get<bool>()) << command << ": " << answer.dump();
         Frames(1);
     }
+    // A player's finger: it lands once the screen takes taps (one that has just opened over
+    // another ignores them for a moment).
     void Press(const std::string& screen, const std::string& handler, const std::string& arg = "") {
+        WaitForTaps(screen);
         Drive("press " + screen + " " + handler + (arg.empty() ? "" : " " + arg));
+    }
+    void WaitForTaps(const std::string& screen) {
+        if (fw::SceneObject* s = Screen(screen))
+            while (scene().unscaledTime() + kStep + 1e-9 < s->TapsFrom()) Frames(1);
     }
     std::string Text(const std::string& screen, const std::string& key) {
         return driver->Handle("text " + screen + " " + key)["text"].get<std::string>();

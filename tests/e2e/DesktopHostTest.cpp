@@ -44,7 +44,7 @@ protected:
 
 TEST_F(DesktopHostTest, AWatchedVideoCountsDownThenGrantsTheGift) {
     ASSERT_TRUE(Do("press MainMenuPanel OpenGift")["ok"].get<bool>());
-    Do("frames 1");
+    Do("advance 0.3");  // a popup takes taps a moment after it opens
     const int diamonds = game->game()->gameData.diamond;
     ASSERT_TRUE(Do("press GiftPopup Purchase")["ok"].get<bool>());
     Do("frames 1");
@@ -61,7 +61,7 @@ TEST_F(DesktopHostTest, AWatchedVideoCountsDownThenGrantsTheGift) {
 TEST_F(DesktopHostTest, TheVideoIsDrawnAboveEveryScreen) {
     // Opened from a popup, it must not sit under the popup that asked for it.
     Do("press MainMenuPanel OpenGift");
-    Do("frames 1");
+    Do("advance 0.3");
     Do("press GiftPopup Purchase");
     Do("frames 1");
     fw::SceneObject* video = Overlay();
@@ -78,7 +78,7 @@ TEST_F(DesktopHostTest, TheVideoIsDrawnAboveEveryScreen) {
 
 TEST_F(DesktopHostTest, ClosingTheVideoSkipsItUnrewarded) {
     Do("press MainMenuPanel OpenGift");
-    Do("frames 1");
+    Do("advance 0.3");
     const int diamonds = game->game()->gameData.diamond;
     Do("press GiftPopup Purchase");
     Do("frames 1");

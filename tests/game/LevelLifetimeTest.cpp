@@ -362,6 +362,7 @@ TEST_F(LevelLifetimeTest, TwoPressesInOneFrameActOnce) {
         SCOPED_TRACE(c.name);
         Fresh();
         if (c.before) c.before(*this);
+        WaitForTaps(c.presses.front().first);
         for (auto& [screen, handler] : c.presses)
             ASSERT_TRUE(driver->Handle("press " + screen + " " + handler)["ok"].get<bool>());
         Advance(0.5);

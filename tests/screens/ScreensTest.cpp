@@ -57,7 +57,7 @@ TEST_F(ScreensTest, TemplatePaths) {
 
 TEST_F(ScreensTest, MenuGiftAfterTheVideo) {
     Drive("press MainMenuPanel OpenGift");
-    Drive("press GiftPopup Purchase");
+    Press("GiftPopup", "Purchase");
     auto state = driver->Handle("state");
     EXPECT_EQ(state["host"].back(), "PlayRewardVideo(true)");
     EXPECT_NE(Screen("GiftPopup"), nullptr);  // nothing before the host reports the video
@@ -75,7 +75,7 @@ TEST_F(ScreensTest, MenuGiftAfterTheVideo) {
 TEST_F(ScreensTest, AdvertWithoutARewardClosesAndGrantsNothing) {
     AdPopup::ShowAdPopup("立即复活", nullptr);
     EXPECT_EQ(driver->Handle("text AdPopup content")["text"], "立即复活");
-    Drive("press AdPopup PlayAD");
+    Press("AdPopup", "PlayAD");
     Drive("report OnRewardVideoPlayed");
     Frames(1);
     EXPECT_EQ(Screen("AdPopup"), nullptr);
@@ -84,7 +84,7 @@ TEST_F(ScreensTest, AdvertWithoutARewardClosesAndGrantsNothing) {
 
 TEST_F(ScreensTest, MenuAdvertGivesOneOfEachItem) {
     Drive("press MainMenuPanel PlayAD");
-    Drive("press AdPopup PlayAD");
+    Press("AdPopup", "PlayAD");
     Drive("report OnRewardVideoPlayed");
     EXPECT_EQ(gm()->gameData.item1Count, 11);
     EXPECT_EQ(gm()->gameData.item2Count, 11);

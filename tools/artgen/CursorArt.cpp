@@ -1,0 +1,50 @@
+// The keyboard cursor: a cool white frame around one cell, with a soft glow, so it reads on
+// every block colour and never looks like the bomb's gold marker.
+#include <algorithm>
+#include <cmath>
+
+#include "tools/artgen/Painters.h"
+#include "tools/artgen/Shapes.h"
+
+namespace artgen {
+
+namespace {
+
+Px OverPx(Px top, Px under) {
+    const float k = 1 - top.a;
+    return {top.r + under.r * k, top.g + under.g * k, top.b + under.b * k, top.a + under.a * k};
+}
+
+void PaintCursor(Canvas& cv) {
+    const float w = float(cv.width()), h = float(cv.height());
+    const Vec2 c = cv.centre();
+    const float inset = 7, radius = 13, ring = 3.2f;
+    const Color glow = Rgb(120, 230, 255), light = Rgb(255, 255, 255), mid = Rgb(200, 244, 255), deep = Rgb(30, 110, 170);
+    cv.Fill([&](Vec2 p) {
+        const float edge = SdRoundRect(p, c, {w / 2 - inset, h / 2 - inset}, radius);
+        const float ringD = std::abs(edge) - ring;
+        // Glow both ways of the ring, stronger outside, faded to nothing at the sprite's border.
+        const float fade = SmoothStep(0, 4, std::min({p.x, p.y, w - p.x, h - p.y}));
+        const float halo = std::exp(-std::max(ringD, 0.f) / (edge > 0 ? 3.2f : 2.2f)) * (edge > 0 ? 0.7f : 0.35f);
+        Px out = Ink(WithAlpha(glow, halo * fade));
+        // The ring itself: light along the top left, deeper towards the bottom right, a thin dark rim.
+        const float along = Clamp01((p.x + p.y) / (w + h));
+        const Color body = Mix(Mix(light, mid, along), deep, 0.35f * SmoothStep(-0.5f, 1.2f, ringD + ring * 0.4f));
+        out = OverPx(Ink(deep, cv.Cover(ringD - 1.1f) * 0.8f), out);
+        out = OverPx(Ink(body, cv.Cover(ringD)), out);
+        return out;
+    });
+    // Bright corner ticks: the frame reads as a cursor even over the lightest block.
+    cv.Fill([&](Vec2 p) {
+        const Vec2 q{std::min(p.x, w - p.x), std::min(p.y, h - p.y)};
+        const Vec2 corner{inset + 1, inset + 1};
+        const float d = std::min(SdSegment(q, corner, corner + Vec2{12, 0}), SdSegment(q, corner, corner + Vec2{0, 12})) - 2.6f;
+        return Ink(light, cv.Cover(d) * 0.95f);
+    });
+}
+
+}  // namespace
+
+void AddCursorArt(Painters& out) { out.Add("cursor", PaintCursor); }
+
+}  // namespace artgen
