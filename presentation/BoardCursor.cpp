@@ -35,9 +35,9 @@ void BoardCursor::Start() {
     fw::SceneObject* value = scene().CreateObject("value", gameObject());
     value->depth = 1;
     value_ = value->AddComponent<fw::Label>();
-    value_->fontSize = 30;
+    value_->fontSize = 34;
     value_->color = fw::Color::Rgb255(255, 246, 200);
-    value_->outline = {0.23f, 0.1f, 0.35f, 1};
+    value_->outline = {0.16f, 0.05f, 0.25f, 1};
     value->SetActive(false);
     valueObject_ = value;
     pointerUses_ = scene().PointerUses();
@@ -214,7 +214,10 @@ void BoardCursor::Refresh() {
         choiceFor_ = choosing->ref<Cube>();
     }
 
-    const bool frameOn = shown_ && Columns() > 0;
+    // While the bomb's marker stands on the cursor's block, the marker is the cursor.
+    const bool markerHere = GameManager::isUsingItem1 && GameManager::usingItem1Cube.get() &&
+                            GameManager::usingItem1Cube.is(CubeUnder());
+    const bool frameOn = shown_ && Columns() > 0 && !markerHere;
     fw::Vec3 at = Cube::RestingPosition(cell_.row, cell_.column) + Cube::kScreenOffset;
     if (frameOn && choice_ > 0) {
         if (fw::SceneObject* n = (*ui)["cube" + std::to_string(choice_) + "color"].node())

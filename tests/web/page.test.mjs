@@ -246,10 +246,10 @@ test("a full localStorage keeps the game playing, and says so", () => withPhone(
   assert.ok(page.logs.includes("settings: stored again"), page.logs.join("\n"));
 }));
 
-// The phone's back button and a keyboard's Escape are both the game's back key, which asks the
-// host to quit; the page's Quit goes back past the game.
+// The phone's back button and a keyboard's Escape are both the game's back key: on the menu it
+// asks first, and the popup's Quit is the host's Quit, which goes back past the game.
 for (const [how, press] of [["the phone's back button", (page) => page.goBack()], ["Escape", (page) => page.keyboard.press("Escape")]]) {
-  test(`${how} is the game's back key, and the host's Quit leaves the page`, () => withPhone(async (context) => {
+  test(`${how} on the menu asks before quitting; Quit leaves the page`, () => withPhone(async (context) => {
     const page = await context.newPage();
     const logs = [];
     page.on("console", (m) => logs.push(m.text()));
@@ -258,10 +258,38 @@ for (const [how, press] of [["the phone's back button", (page) => page.goBack()]
     await waitFirstFrame(page);
     await page.touchscreen.tap(20, 20);  // the first touch arms the back button
     await press(page);
+    await popupOpen(page, "QuitPopup");
+    assert.ok(!logs.includes("cubefall: host: Quit"), "nothing quits before the player says so");
+    await touchButton(page, "QuitPopup", "Quit");
     await page.waitForURL(/no-such-page/, { timeout: 10000 });
     assert.ok(logs.includes("cubefall: host: Quit"), logs.join("\n"));
   }));
 }
+
+// Keys on a keyboard reach the game as natively: the cursor shows, Enter clears the group under
+// it; in the menu Tab is left to the page.
+test("the keyboard plays in the page: arrows walk the cursor, Enter clears as a tap there would", () => withPhone(async (context) => {
+  const page = await open(context, url + "?seed=11&no-sw");
+  // Seen after the game's own listener: whether the game kept the key from the page.
+  await page.evaluate(() => { window.keysSeen = []; addEventListener("keydown", (e) => keysSeen.push([e.key, e.defaultPrevented])); });
+  await page.keyboard.press("Tab");
+  await touchButton(page, "MainMenuPanel", "NewGame");
+  let s = await settle(page, full);
+  await page.keyboard.press("ArrowRight");  // the first key shows the cursor
+  s = await settle(page, (t) => t.cursor !== null);
+  assert.deepEqual(s.cursor, [0, 0]);
+  const [r, c] = groupCell(s.board);
+  for (let k = 0; k < r; k++) await page.keyboard.press("ArrowUp");
+  for (let k = 0; k < c; k++) await page.keyboard.press("ArrowRight");
+  s = await settle(page, (t) => t.cursor[0] === r && t.cursor[1] === c);
+  const want = nativeAfterTap(s.board, [r, c]);
+  await page.keyboard.press("Enter");
+  s = await settle(page, (t) => t.board.join() !== s.board.join());
+  assert.deepEqual(s.board, want);
+  const seen = await page.evaluate(() => keysSeen);
+  assert.deepEqual(seen[0], ["Tab", false], "the menu leaves Tab to the page");
+  assert.deepEqual(seen[1], ["ArrowRight", true], "a level takes the arrows");
+}));
 
 test("a page whose pictures cannot be had says so", () => withPhone(async (context) => {
   await context.route("**/atlas.webp", (route) => route.fulfill({ status: 404, body: "gone" }));

@@ -1,0 +1,312 @@
+// Keyboard play through the headless driver, as a player at a keyboard: the cursor, Enter as a
+// tap, the items by keys, Escape through popups in order, the quit confirmation, the mouse's
+// hover and the guard of a popup that has just opened.
+#include <functional>
+
+#include "../common/GameFixture.h"
+#include "game/KeyboardPlay.h"
+#include "game/Level.h"
+#include "presentation/BoardCursor.h"
+#include "presentation/MainGameUIManager.h"
+
+namespace {
+
+using nlohmann::json;
+
+class KeyboardTest : public GameFixture {
+protected:
+    void StartOn(std::initializer_list<std::string> rows) {
+        gm()->gameData.diamond = 100;
+        Press("MainMenuPanel", "NewGame");
+        Advance(0.3);
+        Settle();
+        PutBoard(rows);
+        Advance(1);  // the blocks' entry flash is over
+    }
+    void Key(const std::string& name) { Drive("key " + name); }
+    void Keys(std::initializer_list<const char*> names) {
+        for (const char* n : names) Key(n);
+    }
+    json State() { return driver->Handle("state"); }
+    json Cursor() { return State()["cursor"]; }
+    json Screens() { return State()["screens"]; }
+    bool Open(const std::string& screen) {
+        for (auto& s : Screens())
+            if (s == screen) return true;
+        return false;
+    }
+    BoardCursor* cursor() { return gm()->gameObject()->GetComponent<KeyboardPlay>()->cursor(); }
+    std::vector<std::string> HostCalls() { return State()["host"].get<std::vector<std::string>>(); }
+};
+
+// Two groups and a lone block at the bottom; column 2 is the tallest.
+const std::initializer_list<std::string> kSmall = {"..Y", "R.Y", "RGB", "RGG"};
+
+TEST_F(KeyboardTest, TheCursorShowsOnTheFirstKeyAndWalksTheBlocks) {
+    StartOn(kSmall);
+    EXPECT_TRUE(Cursor().is_null());
+    Key("right");  // the first key only shows it
+    EXPECT_EQ(Cursor(), json::array({0, 0}));
+    struct Step {
+        const char* key;
+        int row, column;
+    };
+    // Up stops at a column's top; a step into a shorter column lands on its top and the row
+    // comes back in a taller one; the edges hold.
+    for (const Step& s : std::vector<Step>{{"up", 1, 0}, {"up", 2, 0}, {"up", 2, 0}, {"right", 1, 1}, {"right", 2, 2},
+                                           {"up", 3, 2}, {"right", 3, 2}, {"left", 1, 1}, {"down", 0, 1}, {"down", 0, 1},
+                                           {"left", 0, 0}, {"left", 0, 0}}) {
+        Key(s.key);
+        EXPECT_EQ(Cursor(), json::array({s.row, s.column})) << "after " << s.key;
+    }
+    // A finger or the mouse takes over: the frame goes until the next key.
+    Tap(3, 2);
+    Frames(1);
+    EXPECT_TRUE(Cursor().is_null());
+    Key("up");
+    EXPECT_EQ(Cursor(), json::array({0, 0}));
+}
+
+// Enter and Space are a tap on the block under the cursor: the same board, score and sounds.
+TEST_F(KeyboardTest, EnterClearsWhatATapOnTheSameBlockClears) {
+    struct Play {
+        std::vector<std::string> rows;
+        int score;
+        std::vector<std::string> sounds;
+    };
+    auto play = [this](const std::function<void()>& act) {
+        Boot(7);
+        StartOn(kSmall);
+        act();
+        Settle();
+        Advance(1.5);  // the stars deliver the points
+        return Play{Rows(4), gm()->gameStatus->currentScore, Sounds()};
+    };
+    for (const char* confirm : {"enter", "space"}) {
+        SCOPED_TRACE(confirm);
+        const Play byKeys = play([&] { Keys({"up", "up", "right", confirm}); });  // onto (1, 1), the green three
+        const Play byTap = play([&] { Tap(1, 1); });
+        EXPECT_EQ(byKeys.rows, byTap.rows);
+        EXPECT_EQ(byKeys.score, byTap.score);
+        EXPECT_EQ(byKeys.sounds, byTap.sounds);
+        EXPECT_EQ(byKeys.rows, (std::vector<std::string>{"..........", "RY........", "RY........", "RB........"}));
+        EXPECT_EQ(byKeys.score, 45);
+    }
+}
+
+TEST_F(KeyboardTest, AfterBlocksFallAndColumnsCloseTheCursorStandsOnABlock) {
+    StartOn({"..Y", "..Y", "RRB"});
+    Keys({"up", "right", "right", "up", "up"});
+    EXPECT_EQ(Cursor(), json::array({2, 2}));
+    // The red pair goes; its columns close up, so the cursor's column is now column 0.
+    Tap(0, 0);
+    Key("up");  // the tap hid it; a key brings it back where it was, as far as the board allows
+    Settle();
+    Frames(1);
+    EXPECT_EQ(Cursor(), json::array({2, 0}));
+    EXPECT_EQ(Rows(3), (std::vector<std::string>{"Y.........", "Y.........", "B........."}));
+    Key("enter");  // the yellow pair: the level ends, the cursor keeps to the last block
+    Settle();
+    Frames(2);
+    EXPECT_EQ(Cursor(), json::array({0, 0}));
+}
+
+TEST_F(KeyboardTest, TheBombByKeysFollowsTheCursorAndEnterConfirms) {
+    StartOn({"RYGBB", "GBPRY", "PRYGB"});
+    gm()->gameData.item1Count = 3;
+    Keys({"up", "1"});  // armed, on the block under the cursor
+    json item = State()["item"];
+    EXPECT_EQ(item["armed"], 1);
+    EXPECT_EQ(item["block"], json::array({0, 0}));
+    Keys({"right", "up"});
+    EXPECT_EQ(State()["item"]["block"], json::array({1, 1})) << "the marker follows";
+    EXPECT_EQ(gm()->gameData.item1Count, 3) << "nothing paid before the confirmation";
+    Key("enter");
+    Settle();
+    EXPECT_EQ(gm()->gameData.item1Count, 2);
+    EXPECT_EQ(State()["item"]["armed"], 0);
+    // The 3 x 3 around (1, 1) went: three whole columns, so the two left close up.
+    EXPECT_EQ(Rows(3), (std::vector<std::string>{"BB........", "RY........", "GB........"}));
+}
+
+TEST_F(KeyboardTest, TheColourSelectorTakesDigitsOrArrowsAndEnter) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> keys;  // after the selector has opened on block (2, 0), red
+        int colour;                     // the colour the block takes
+    };
+    for (const Case& c : std::vector<Case>{{"a digit", {"3"}, 4},  // 2 3 4 5 offered: the third is blue
+                                           {"arrows then enter", {"right", "right", "right", "left", "enter"}, 4},
+                                           {"enter at once", {"enter"}, 2},
+                                           {"round the end", {"left", "enter"}, 5}}) {
+        SCOPED_TRACE(c.name);
+        Boot(7);
+        StartOn({"RGB", "GBR", "GGR"});
+        gm()->gameData.item2Count = 1;
+        gm()->gameData.item3Count = 5;
+        Keys({"up", "up", "up", "2", "enter"});  // armed, then the block chosen: the selector opens
+        ASSERT_EQ(State()["item"]["block"], json::array({2, 0}));
+        ASSERT_TRUE(Shown("MainGamePanel", "item2popup"));
+        for (const char* k : c.keys) Key(k);
+        Advance(0.6);
+        EXPECT_EQ(At(2, 0)->color, c.colour);
+        EXPECT_EQ(gm()->gameData.item2Count, 0);
+        EXPECT_EQ(gm()->gameData.item3Count, 5) << "while the selector is open, 3 is a colour, not the shuffle";
+        EXPECT_FALSE(GameManager::isUsingItem2);
+    }
+}
+
+TEST_F(KeyboardTest, TabCyclesTheItemsThatNeedABlock) {
+    StartOn(kSmall);
+    gm()->gameData.item1Count = 1;
+    gm()->gameData.item2Count = 1;
+    auto armed = [this] { return State()["item"]["armed"].get<int>(); };
+    Key("tab");
+    EXPECT_EQ(armed(), 1);
+    Key("tab");
+    EXPECT_EQ(armed(), 2);
+    Key("tab");
+    EXPECT_EQ(armed(), 0);
+    // One the player cannot pay for is passed over.
+    gm()->gameData.item1Count = 0;
+    gm()->gameData.diamond = 0;
+    Key("tab");
+    EXPECT_EQ(armed(), 2);
+}
+
+TEST_F(KeyboardTest, EscapeClosesPopupsInOrderAndPauses) {
+    StartOn(kSmall);
+    gm()->gameData.item1Count = 1;
+    Press("MainGamePanel", "OpenGift");
+    ASSERT_TRUE(Open("GiftPopup"));
+    Key("p");  // the gift popup is on top: not the pause
+    EXPECT_FALSE(Open("PausePopup"));
+    Key("escape");  // its exit button
+    Frames(1);
+    EXPECT_FALSE(Open("GiftPopup"));
+    Keys({"1", "escape"});  // an armed item goes first
+    EXPECT_EQ(State()["item"]["armed"], 0);
+    EXPECT_FALSE(Open("PausePopup"));
+    Key("escape");
+    EXPECT_TRUE(Open("PausePopup"));
+    Key("backspace");
+    Frames(1);
+    EXPECT_FALSE(Open("PausePopup"));
+    Key("p");
+    EXPECT_TRUE(Open("PausePopup"));
+    Key("p");
+    Frames(1);
+    EXPECT_FALSE(Open("PausePopup"));
+    EXPECT_TRUE(gm()->level->Playing());
+}
+
+TEST_F(KeyboardTest, OnTheMenuTheBackKeyAsksBeforeQuitting) {
+    for (const char* back : {"escape", "backspace", "back"}) {
+        SCOPED_TRACE(back);
+        Boot(7);
+        Key(back);
+        ASSERT_TRUE(Open("QuitPopup"));
+        Key(back);  // no
+        Frames(1);
+        EXPECT_FALSE(Open("QuitPopup"));
+        EXPECT_TRUE(Open("MainMenuPanel"));
+        EXPECT_TRUE(HostCalls().empty());
+    }
+    Key("escape");
+    Key("escape");  // a second one while it is open closes it, never a second popup
+    Frames(1);
+    EXPECT_FALSE(Open("QuitPopup"));
+    Key("escape");
+    // A finger on Quit at once is refused: the popup has just opened over the menu.
+    auto early = driver->Handle("press QuitPopup Quit");
+    EXPECT_FALSE(early["ok"].get<bool>());
+    EXPECT_NE(early["error"].get<std::string>().find("QuitPopup takes no taps for"), std::string::npos) << early.dump();
+    Press("QuitPopup", "Close");
+    EXPECT_TRUE(HostCalls().empty());
+    Key("escape");
+    Key("enter");
+    EXPECT_EQ(HostCalls(), (std::vector<std::string>{"Quit"}));
+}
+
+// The periodic gift popup cuts in as the player's finger comes down on Continue: the popup's
+// "watch" button there takes nothing for its first moments.
+TEST_F(KeyboardTest, AFingerAimedAtTheMenuMissesAPopupThatHasJustOpened) {
+    Advance(1);
+    GameManager::giftPopupTimer = static_cast<float>(scene().time());
+    Advance(30.05);
+    ASSERT_TRUE(Open("GiftPopup"));
+    fw::SceneObject* gift = Screen("GiftPopup");
+    std::vector<fw::Button*> watch;
+    std::function<void(fw::SceneObject*)> find = [&](fw::SceneObject* o) {
+        for (auto* b : o->GetComponents<fw::Button>())
+            if (b->handler == "Purchase" && b->IsActiveAndEnabled()) watch.push_back(b);
+        for (auto& ch : o->children()) find(ch.get());
+    };
+    find(gift);
+    ASSERT_FALSE(watch.empty());
+    const fw::Vec3 at = watch[0]->gameObject()->WorldPosition();
+    scene().QueueTapAt(at);
+    Frames(1);
+    EXPECT_TRUE(HostCalls().empty()) << "no video for a finger meant for the menu";
+    Advance(0.3);
+    scene().QueueTapAt(at);
+    Frames(1);
+    EXPECT_EQ(HostCalls(), (std::vector<std::string>{"PlayRewardVideo(true)"}));
+}
+
+TEST_F(KeyboardTest, TheMouseOverAGroupLightsItAndShowsItsValue) {
+    StartOn(kSmall);
+    auto over = [this](int row, int column) {
+        scene().PointerMoved(Cube::RestingPosition(row, column) + Cube::kScreenOffset);
+        Frames(1);
+    };
+    auto litCells = [this] {
+        std::vector<std::pair<int, int>> cells;
+        for (auto& r : cursor()->lit())
+            if (Cube* c = r.get()) cells.push_back({c->row, c->column});
+        std::sort(cells.begin(), cells.end());
+        return cells;
+    };
+    over(1, 1);  // the green three
+    EXPECT_EQ(litCells(), (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 1}}));
+    EXPECT_EQ(cursor()->litValue(), 45);
+    EXPECT_FLOAT_EQ(At(1, 1)->cubeLightTA->gameObject()->alpha, 0.45f);
+    over(1, 2);  // a lone blue: nothing to light
+    EXPECT_TRUE(litCells().empty());
+    EXPECT_FLOAT_EQ(At(1, 1)->cubeLightTA->gameObject()->alpha, 0.f);
+    over(2, 0);  // the reds
+    EXPECT_EQ(cursor()->litValue(), 5 * 3 * 3);
+    // Keys take the aim from the mouse; the mouse takes it back when it moves.
+    Key("up");
+    EXPECT_EQ(litCells(), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}}));
+    over(0, 1);
+    EXPECT_TRUE(Cursor().is_null());
+    EXPECT_EQ(cursor()->litValue(), 45);
+    // Nothing while a popup is over the board, while an item is armed, or off the board.
+    Key("p");
+    over(0, 2);
+    EXPECT_TRUE(litCells().empty());
+    Key("p");
+    Frames(1);
+    gm()->gameData.item1Count = 1;
+    Press("MainGamePanel", "UseItem1");
+    over(0, 1);
+    EXPECT_TRUE(litCells().empty());
+    Press("MainGamePanel", "UseItem1");
+    scene().PointerLeft();
+    Frames(1);
+    EXPECT_TRUE(litCells().empty());
+}
+
+TEST_F(KeyboardTest, TheDriverTakesEveryKeyByName) {
+    for (const char* name : {"up", "down", "left", "right", "enter", "space", "escape", "backspace", "tab", "1", "2", "3",
+                             "4", "p", "back"})
+        EXPECT_TRUE(driver->Handle(std::string("key ") + name)["ok"].get<bool>()) << name;
+    for (const char* bad : {"key", "key Enter", "key 5", "key up down"}) {
+        auto answer = driver->Handle(bad);
+        EXPECT_FALSE(answer["ok"].get<bool>()) << bad;
+        EXPECT_NE(answer["error"].get<std::string>().find("usage: key NAME (up down left right"), std::string::npos);
+    }
+}
+
+}  // namespace
