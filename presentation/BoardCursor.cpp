@@ -36,6 +36,7 @@ void BoardCursor::Start() {
     value->depth = 1;
     value_ = value->AddComponent<fw::Label>();
     value_->fontSize = 34;
+    value_->maxWidth = 240;
     value_->color = fw::Color::Rgb255(255, 246, 200);
     value_->outline = {0.16f, 0.05f, 0.25f, 1};
     value->SetActive(false);

@@ -104,6 +104,8 @@ protected:
         // The save notice is made in code: 30 units on a 660-wide bar.
         for (const char* key : {"save.not_saving", "save.other_instance", "save.saving_again"})
             out.push_back({"SaveNotice", key, {}, 30, 630});
+        // The value of the group under the aim (presentation/BoardCursor.cpp): a board of purple.
+        out.push_back({"BoardCursor", "board.group_value", {"100000"}, 34, 240});
         return out;
     }
     std::string data;
