@@ -82,8 +82,9 @@ void KeyboardPlay::OnKey(fw::Key k) {
         cursor_->Refresh();
         return;
     }
-    // Any other popup: the back key is its close button, where it shows one.
-    if (IsBack(k)) top->PressButton("Close");
+    // Any other popup: the back key is its close button, where it shows one, else its way
+    // back to the menu (a lost level's view).
+    if (IsBack(k) && !top->PressButton("Close")) top->PressButton("BackToMenu");
 }
 
 void KeyboardPlay::InLevel(MainGameUIManager* ui, fw::Key k) {

@@ -2,8 +2,8 @@
 // every rule and guard of a tap holds. In a level the arrows walk the board's cursor and
 // Enter or Space taps the block under it (the bomb's marker follows the cursor; the colour
 // selector takes arrows and 1 to 4); Tab and 1 to 3 are the item buttons, P the pause button.
-// Escape, Backspace and the phone's back key close the top popup, open the pause popup in a
-// level and ask before quitting on the main menu. Lives on the controller's object; makes the
+// Escape, Backspace and the phone's back key close the top popup (a lost level's view goes
+// back to the menu), open the pause popup in a level and ask before quitting on the main menu. Lives on the controller's object; makes the
 // cursor's object under the UI root.
 #pragma once
 #include "platform/core/Object.h"

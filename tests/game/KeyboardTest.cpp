@@ -200,6 +200,26 @@ TEST_F(KeyboardTest, EscapeClosesPopupsInOrderAndPauses) {
     EXPECT_TRUE(gm()->level->Playing());
 }
 
+// A lost level: the loss's gift popup first, then the lost view's way back to the menu.
+TEST_F(KeyboardTest, AfterALossTheBackKeyClosesTheGiftThenGoesToTheMenu) {
+    StartOn({"RYRYRY", "YRYRYRGG"});  // once the greens go, twelve are left: no reward, lost
+    Tap(0, 6);
+    Settle();
+    Advance(12 * 0.15 + 3);
+    ASSERT_TRUE(Shown("GameOverPopup", "lose"));
+    ASSERT_TRUE(Open("GiftPopup"));
+    Key("escape");
+    Frames(1);
+    EXPECT_FALSE(Open("GiftPopup"));
+    EXPECT_TRUE(Open("GameOverPopup"));
+    Key("escape");
+    Frames(1);
+    EXPECT_TRUE(Open("MainMenuPanel"));  // (which offers its gift again)
+    EXPECT_FALSE(Open("GameOverPopup"));
+    EXPECT_FALSE(Open("MainGamePanel"));
+    EXPECT_EQ(gm()->gameData.lastLevel, 1) << "stored as lost, to play again";
+}
+
 TEST_F(KeyboardTest, OnTheMenuTheBackKeyAsksBeforeQuitting) {
     for (const char* back : {"escape", "backspace", "back"}) {
         SCOPED_TRACE(back);
