@@ -99,14 +99,14 @@ void KeyboardPlay::InLevel(MainGameUIManager* ui, fw::Key k) {
     }
     switch (k) {
         case fw::Key::P: ui->PressButton("Pause"); return;
-        case fw::Key::Up: return Walk(ui, 1, 0);
-        case fw::Key::Down: return Walk(ui, -1, 0);
+        case fw::Key::Up: return Walk(1, 0);
+        case fw::Key::Down: return Walk(-1, 0);
         case fw::Key::Left:
         case fw::Key::Right: {
             const int by = k == fw::Key::Left ? -1 : 1;
             // Across the colour selector while it is open and the cursor frames it.
             if (SelectorOpen() && cursor_->shown()) cursor_->StepColourChoice(by);
-            else Walk(ui, 0, by);
+            else Walk(0, by);
             return;
         }
         case fw::Key::Enter:
@@ -141,7 +141,7 @@ void KeyboardPlay::InLevel(MainGameUIManager* ui, fw::Key k) {
     if (GameManager::isUsingItem1 && !GameManager::usingItem1Cube.get()) TapUnderCursor();
 }
 
-void KeyboardPlay::Walk(MainGameUIManager*, int rows, int columns) {
+void KeyboardPlay::Walk(int rows, int columns) {
     const bool wasShown = cursor_->shown();
     if (!cursor_->Move(rows, columns) && wasShown) return;
     Cube* under = cursor_->CubeUnder();

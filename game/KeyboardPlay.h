@@ -24,7 +24,7 @@ protected:
 
 private:
     void InLevel(MainGameUIManager* ui, fw::Key key);
-    void Walk(MainGameUIManager* ui, int rows, int columns);
+    void Walk(int rows, int columns);
     void CycleItems(MainGameUIManager* ui);
     void TapUnderCursor();
     BoardCursor* cursor_ = nullptr;
