@@ -30,6 +30,8 @@ const std::vector<Shot>& Shots() {
         {"advert", "press MainMenuPanel PlayAD\nadvance 1"},
         {"menu_gift", "press MainMenuPanel OpenGift\nadvance 1"},
         {"game", "press MainMenuPanel NewGame\nadvance 3"},
+        {"keyboard", "press MainMenuPanel NewGame\nadvance 3\nkey up\nkey up\nkey right\nadvance 0.5"},
+        {"quit", "key escape\nadvance 1"},
         {"pause", "press MainMenuPanel NewGame\nadvance 3\npress MainGamePanel Pause\nadvance 1"},
         {"gift", "press MainMenuPanel NewGame\nadvance 3\npress MainGamePanel OpenGift\nadvance 1"},
         {"combo_tip", std::string("press MainMenuPanel NewGame\nadvance 3\nboard ") + kAllRed + "\ntap 0 0\nadvance 1.2"},
