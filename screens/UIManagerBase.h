@@ -14,9 +14,8 @@ class UIManagerBase : public fw::Component {
 public:
     using MyDictionay = std::pair<std::string, fw::BoundProperty>;
 
-    // Seconds a screen opened over another ignores taps: a finger already on its way to a
-    // button of the screen below lands on the new one's first moments instead.
-    static constexpr double kTapGuard = 0.3;
+    // Seconds a screen opened over another ignores taps.
+    static constexpr double kTapGuard = fw::kNewScreenTapGuard;
 
     std::function<void()> extraInit;
     std::function<void()> onClose;

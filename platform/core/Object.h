@@ -25,6 +25,10 @@ struct TemplateBuild;
 
 using Handler = std::function<void(const std::string& arg)>;
 
+// Seconds a screen opened over another ignores taps (SceneObject::IgnoreTapsFor): a finger
+// already on its way to a button of the screen below lands on the new one's first moments.
+inline constexpr double kNewScreenTapGuard = 0.3;
+
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
 public:
     // `scene` is null only for the detached trees that check a template at load time.

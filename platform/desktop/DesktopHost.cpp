@@ -66,6 +66,8 @@ void DesktopHost::ShowRewardVideo() {
         shown = s.resources().LoadTemplate(kRewardVideoTemplate, s.sprites())->Instantiate(s, uiRoot);
     });
     if (!shown) return;
+    // Over the popup that asked for it: a second tap on "watch" must not land on its skip button.
+    shown->IgnoreTapsFor(kNewScreenTapGuard);
     overlay_ = shown->ref();
     if (auto* video = shown->GetComponent<RewardVideoOverlay>())
         video->onPlayed = [&s, to = receiver] { QueueHostReport(s, to, "OnRewardVideoPlayed"); };

@@ -83,6 +83,11 @@ TEST_F(DesktopHostTest, ClosingTheVideoSkipsItUnrewarded) {
     Do("press GiftPopup Purchase");
     Do("frames 1");
     ASSERT_NE(Overlay(), nullptr);
+    // A second tap on "watch" lands on the video just shown: its skip button takes nothing yet.
+    game->scene().QueueTap(Overlay()->Find("panel/close")->ref());
+    Do("frames 1");
+    ASSERT_NE(Overlay(), nullptr);
+    Do("advance 0.3");
     game->scene().QueueTap(Overlay()->Find("panel/close")->ref());
     Do("advance 4");
     EXPECT_EQ(Overlay(), nullptr);
