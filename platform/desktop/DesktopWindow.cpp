@@ -113,11 +113,9 @@ void DesktopWindow::OnCursorEnter(GLFWwindow* w, int entered) {
     if (!entered && self->onHoverEnd) self->onHoverEnd();
 }
 
-void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int mods) {
-    auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
-    if (!self->onKey || action == GLFW_RELEASE) return;
-    // Shortcuts with Ctrl, Alt or Super belong to the desktop, not the game.
-    if (mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER)) return;
+std::optional<Key> DesktopWindow::KeyOf(int key, int action, int mods) {
+    if (action == GLFW_RELEASE) return std::nullopt;
+    if (mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER)) return std::nullopt;
     std::optional<Key> k;
     switch (key) {
         case GLFW_KEY_UP: k = Key::Up; break;
@@ -139,12 +137,18 @@ void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int mods) {
         case GLFW_KEY_4:
         case GLFW_KEY_KP_4: k = Key::Digit4; break;
         case GLFW_KEY_P: k = Key::P; break;
-        default: return;
+        default: return std::nullopt;
     }
     // Held arrows walk the cursor on; a held Enter or Escape acts once.
     const bool arrow = *k == Key::Up || *k == Key::Down || *k == Key::Left || *k == Key::Right;
-    if (action == GLFW_REPEAT && !arrow) return;
-    self->onKey(*k);
+    if (action == GLFW_REPEAT && !arrow) return std::nullopt;
+    return k;
+}
+
+void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int mods) {
+    auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
+    if (!self->onKey) return;
+    if (std::optional<Key> k = KeyOf(key, action, mods)) self->onKey(*k);
 }
 
 void DesktopWindow::OnResize(GLFWwindow* w, int, int) {

@@ -3,6 +3,7 @@
 // nothing moves.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/Keys.h"
@@ -36,6 +37,10 @@ public:
     std::function<void(Vec3 canvasPoint)> onHover;    // the mouse moved over the window
     std::function<void()> onHoverEnd;                 // it left the window
     std::function<void()> onDamage;  // resized or exposed: draw again
+
+    // The game's key for a GLFW key event, or none: releases, shortcuts (Ctrl, Alt, Super),
+    // keys the game does not use, and a held key's repeats except the arrows'.
+    static std::optional<Key> KeyOf(int glfwKey, int action, int mods);
 
 private:
     static void OnMouse(GLFWwindow* w, int button, int action, int mods);
