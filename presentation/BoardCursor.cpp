@@ -21,7 +21,8 @@ namespace {
 // The light a lit group shows: the block's own flash, held at a soft glow.
 constexpr float kLitAlpha = 0.45f;
 // The value stands this far above the aimed block, kept inside the canvas.
-constexpr float kValueRise = 58, kValueMaxX = 300;
+constexpr float kValueRise = 60, kValueMaxX = 270;
+constexpr float kPlateWidth = 170;
 }  // namespace
 
 void BoardCursor::Start() {
@@ -32,12 +33,20 @@ void BoardCursor::Start() {
     frame->SetActive(false);
     frame_ = frame;
 
+    // The value on a dark plate, readable over blocks of any colour.
     fw::SceneObject* value = scene().CreateObject("value", gameObject());
     value->depth = 1;
-    value_ = value->AddComponent<fw::Label>();
-    value_->fontSize = 34;
-    value_->maxWidth = 240;
-    value_->color = fw::Color::Rgb255(255, 246, 200);
+    fw::SceneObject* plate = scene().CreateObject("plate", value);
+    auto* plateSprite = plate->AddComponent<fw::Sprite>();
+    plateSprite->spriteName = "hud_plate";
+    plateSprite->width = kPlateWidth;
+    plateSprite->height = 48;
+    fw::SceneObject* text = scene().CreateObject("text", value);
+    text->depth = 1;
+    value_ = text->AddComponent<fw::Label>();
+    value_->fontSize = 32;
+    value_->maxWidth = kPlateWidth - 20;
+    value_->color = fw::Color::Rgb255(255, 236, 150);
     value_->outline = {0.16f, 0.05f, 0.25f, 1};
     value->SetActive(false);
     valueObject_ = value;

@@ -105,7 +105,7 @@ protected:
         for (const char* key : {"save.not_saving", "save.other_instance", "save.saving_again"})
             out.push_back({"SaveNotice", key, {}, 30, 630});
         // The value of the group under the aim (presentation/BoardCursor.cpp): a board of purple.
-        out.push_back({"BoardCursor", "board.group_value", {"100000"}, 34, 240});
+        out.push_back({"BoardCursor", "board.group_value", {"100000"}, 32, 150});
         return out;
     }
     std::string data;
