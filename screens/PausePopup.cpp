@@ -2,6 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "game/GameManager.h"
+#include "screens/HowToPlayPopup.h"
 #include "screens/MainMenuUIManager.h"
 #include "screens/PathTools.h"
 
@@ -9,6 +10,7 @@ PausePopup::PausePopup() {
     RegisterHandler("ChangeSetting", [this](const std::string& type) { ChangeSetting(type); });
     RegisterHandler("BackToMenu", [this](const std::string&) { BackToMenu(); });
     RegisterHandler("Close", [this](const std::string&) { Close(); });
+    RegisterHandler("ShowHelp", [this](const std::string&) { ShowHelp(); });
 }
 
 fw::SceneObject* PausePopup::ShowPausePopup() {
@@ -55,6 +57,12 @@ void PausePopup::BackToMenu() {
     Close();
     gm->BackToMenu();
     MainMenuUIManager::ShowMainMenuUI();
+}
+
+// The pages open over this popup and close with it; closing them comes back here.
+void PausePopup::ShowHelp() {
+    GameManager::Instance()->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    HowToPlayPopup::ShowHowToPlayPopup(gameObject());
 }
 
 void PausePopup::Close() {

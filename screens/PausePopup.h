@@ -1,4 +1,4 @@
-// The pause popup: sound and music switches, and back to the menu with the game saved.
+// The pause popup: sound and music switches, how to play, and back to the menu with the game saved.
 #pragma once
 #include "screens/UIManagerBase.h"
 
@@ -8,6 +8,7 @@ public:
     static fw::SceneObject* ShowPausePopup();
     void ChangeSetting(const std::string& type);
     void BackToMenu();
+    void ShowHelp();
     void Close() override;
 
 protected:
