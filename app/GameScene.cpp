@@ -28,6 +28,7 @@
 #include "screens/PausePopup.h"
 #include "screens/WinPopup.h"
 #include "support/SaveNotice.h"
+#include "support/Texts.h"
 #include "support/ShowFPS.h"
 
 void RegisterGameComponents() {
@@ -71,6 +72,10 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     if (!s.resources().ReadText("sprites.json", catalog))
         throw std::runtime_error("no sprite catalogue in " + s.resources().root());
     s.sprites().LoadJson(catalog, s.resources().FullPath("sprites.json"));
+    LoadTexts(s);
+    const std::string stored = options.languageForced ? std::string() : StoredLanguage(s);
+    if (!ShowLanguage(s, stored.empty() ? options.language : stored, false))
+        throw std::runtime_error("the game does not speak \"" + options.language + "\" (it speaks zh, en)");
 
     fw::SceneObject* camera = s.CreateObject("Main Camera");
     camera->AddComponent<fw::Camera>();

@@ -20,6 +20,10 @@ struct GameOptions {
     std::string assetsDir;      // empty: the source tree's assets
     bool clearData = false;
     int testLevel = 0;
+    // The language shown: the stored choice, else this one (from the system); with
+    // languageForced this one whatever was stored.
+    std::string language = "zh";
+    bool languageForced = false;
     int channel = 0;            // not 0: the host announces this distribution channel at start
     // Test boards: with testData every level takes these colour counts; with testTendencySet
     // (or testData) every level takes this tendency.

@@ -13,6 +13,7 @@
 #include "platform/core/HostBridge.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Template.h"
+#include "platform/core/TextTable.h"
 #include "platform/core/Widgets.h"
 #include "platform/headless/RecordingHost.h"
 #include "screens/UIManagerBase.h"
@@ -190,6 +191,28 @@ json HeadlessDriver::Text(const std::string& object, const std::string& key) {
     return {{"ok", true}, {"text", p->Get()}, {"shown", n && n->ActiveInHierarchy()}};
 }
 
+static void VisibleLabels(const fw::SceneObject* o, json& out) {
+    if (!o->ActiveSelf() || o->IsDestroyed()) return;
+    for (const fw::Label* l : o->GetComponents<fw::Label>())
+        if (l->enabled() && !l->Shown().empty()) out.push_back(l->Shown());
+    for (auto& ch : o->children()) VisibleLabels(ch.get(), out);
+}
+
+json HeadlessDriver::Labels() {
+    json labels = json::object();
+    GameManager* gm = game_.game();
+    for (fw::SceneObject* layer : {GameManager::UIRoot.get(), gm->uiSpawnPool ? gm->uiSpawnPool->layer() : nullptr}) {
+        if (!layer) continue;
+        for (auto& ch : layer->children()) {
+            if (!ch->ActiveInHierarchy() || ch->IsDestroyed() || !ch->GetComponent<UIManagerBase>()) continue;
+            json& list = labels[ch->name];
+            if (list.is_null()) list = json::array();
+            VisibleLabels(ch.get(), list);
+        }
+    }
+    return {{"ok", true}, {"labels", labels}};
+}
+
 json HeadlessDriver::State() {
     GameManager* gm = game_.game();
     CubeManager* cm = gm->cubeManager;
@@ -210,6 +233,7 @@ json HeadlessDriver::State() {
         {"ok", true},
         {"time", game_.scene().time()},
         {"frames", game_.scene().frameCount()},
+        {"lang", game_.scene().texts().language()},
         {"board", rows},
         {"score", gm->gameStatus->currentScore},
         {"level", gm->gameStatus->currentLevel},
@@ -310,6 +334,10 @@ json HeadlessDriver::Handle(const std::string& line) {
         if (cmd == "text") {
             if (!argc(2)) return Error("usage: text OBJECT KEY");
             return Text(words[1], words[2]);
+        }
+        if (cmd == "labels") {
+            if (!argc(0)) return Error("usage: labels");
+            return Labels();
         }
         if (cmd == "save") {
             if (!argc(0)) return Error("usage: save");

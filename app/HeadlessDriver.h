@@ -37,6 +37,7 @@ private:
     nlohmann::json Board(const std::string& picture);
     nlohmann::json Tap(int row, int column);
     nlohmann::json State();
+    nlohmann::json Labels();
     nlohmann::json Press(const std::vector<std::string>& words);
     nlohmann::json Text(const std::string& object, const std::string& key);
 

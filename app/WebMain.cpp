@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -26,8 +27,15 @@
 #include "platform/web/WebCanvas.h"
 #include "platform/web/WebHost.h"
 #include "platform/web/WebSettings.h"
+#include "support/Texts.h"
 
 namespace {
+
+// The browser's preferred languages, best first, one per line.
+EM_JS(void, cf_page_languages, (char* out, int size), {
+    var list = (navigator.languages && navigator.languages.length) ? navigator.languages : [navigator.language || ""];
+    stringToUTF8(Array.prototype.join.call(list, "\n"), out, size);
+});
 
 EM_JS(void, cf_page_failed, (const char* what), {
     var c = Module.cubefall;
@@ -297,6 +305,14 @@ int main(int argc, char** argv) {
                 options.testLevel = std::stoi(argv[++i]);
             } else if (a == "--clear-data") {
                 options.clearData = true;
+            } else if (a == "--lang" && more) {
+                const std::string v = argv[++i];
+                if (std::find(kLanguages.begin(), kLanguages.end(), v) != kLanguages.end()) {
+                    options.language = v;
+                    options.languageForced = true;
+                } else {
+                    fw::Log::Write("cubefall: the game speaks zh or en, not " + v);
+                }
             } else if (a == "--driven") {
                 driven = true;
             } else {
@@ -305,6 +321,16 @@ int main(int argc, char** argv) {
         } catch (const std::exception&) {
             fw::Log::Write("cubefall: bad value for page option " + a);
         }
+    }
+
+    if (!options.languageForced) {
+        // A driven page answers like the native driver, in the Chinese texts.
+        std::vector<std::string> preferred;
+        char list[512] = {};
+        cf_page_languages(list, sizeof list);
+        std::istringstream lines(list);
+        for (std::string line; std::getline(lines, line);) preferred.push_back(line);
+        options.language = driven ? "zh" : LanguageFor(preferred);
     }
 
     page = new Page;  // lives as long as the page

@@ -1,4 +1,5 @@
 // The desktop entry point. Until the window exists it plays through the headless driver.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "game/GameData.h"
 #include "platform/desktop/FileSettings.h"
 #include "platform/headless/RecordingAudio.h"
+#include "support/Texts.h"
 
 // Below this a frame is too short for the driver's frame counts to mean anything.
 static constexpr double kMinStep = 0.0001;
@@ -24,8 +26,10 @@ static void Usage() {
     std::fprintf(stderr,
                  "usage: cubefall [--headless] [--seed N] [--data DIR] [--step SECONDS] [--channel N] [--clear-data]\n"
                  "                [--test-level N] [--test-colors R,Y,G,B,P] [--test-tendency T] [--script FILE [--hidden]]\n"
+                 "                [--lang zh|en]\n"
                  "  --headless  read driver commands on standard input, answer JSON lines\n"
-                 "  --script    open the window and replay driver commands from FILE (screenshot PATH saves it)\n");
+                 "  --script    open the window and replay driver commands from FILE (screenshot PATH saves it)\n"
+                 "  --lang      the language shown (else the stored choice, else the system's; the driver: zh)\n");
 }
 
 namespace {
@@ -100,6 +104,12 @@ int main(int argc, char** argv) {
             } else if (a == "--test-tendency") {
                 options.testTendency = static_cast<float>(Number(a, value("--test-tendency"), -1, 1, "from -1 to 1"));
                 options.testTendencySet = true;
+            } else if (a == "--lang") {
+                const std::string v = value("--lang");
+                if (std::find(kLanguages.begin(), kLanguages.end(), v) == kLanguages.end())
+                    throw BadValue("--lang takes zh or en, not '" + v + "'");
+                options.language = v;
+                options.languageForced = true;
             } else if (a == "--script") {
                 desktop.script = value("--script");
             } else if (a == "--hidden") {
@@ -126,6 +136,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cubefall: %s\n", e.what());
             return 2;
         }
+    }
+    // The driver's answers and scripts are written against the Chinese texts.
+    if (!options.languageForced) {
+        options.language = headless || !desktop.script.empty() ? "zh" : LanguageFromEnvironment();
+        options.languageForced = headless || !desktop.script.empty();
     }
     if (!headless) {
         desktop.step = step;

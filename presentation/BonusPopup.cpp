@@ -4,6 +4,7 @@
 #include "game/GameManager.h"
 #include "platform/core/Template.h"
 #include "platform/core/Widgets.h"
+#include "support/Texts.h"
 #include "support/Tools.h"
 
 void BonusPopup::Configure(const nlohmann::json& j, fw::TemplateContext& ctx) {
@@ -42,7 +43,7 @@ void BonusPopup::Build() {
     if (auto* sprite = bg.node()->GetComponent<fw::Sprite>()) sprite->MakePixelPerfect();  // the banners differ in size
     const std::vector<int> colours = CubeManager::Colours(list);
     const int points = bomb ? Tools::CalcBombTotalScore(colours) : Tools::CalcTotalScore(colours);
-    (*this)["score"].Set(std::to_string(n) + "连消 +" + std::to_string(points) + "分");
+    (*this)["score"].Set(Tr("combo.tip", {std::to_string(n), std::to_string(points)}));
     for (fw::Tweener* t : {static_cast<fw::Tweener*>(labelTp), static_cast<fw::Tweener*>(labelTs),
                            static_cast<fw::Tweener*>(labelTa), static_cast<fw::Tweener*>(popupTa),
                            static_cast<fw::Tweener*>(popupTp)}) {

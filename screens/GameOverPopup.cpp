@@ -156,6 +156,6 @@ void GameOverPopup::Reborn() {
 void GameOverPopup::PlayAD() {
     GameManager* gm = GameManager::Instance();
     gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
-    if (fw::SceneObject* ad = AdPopup::ShowAdPopup("立即复活", [] { GameManager::Instance()->Reborn(); }))
+    if (fw::SceneObject* ad = AdPopup::ShowAdPopup("@ad.revive", [] { GameManager::Instance()->Reborn(); }))
         gm->level->Own(ad->GetComponent<UIManagerBase>());
 }

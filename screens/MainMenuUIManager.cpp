@@ -90,5 +90,5 @@ void MainMenuUIManager::OpenGift() {
 }
 
 void MainMenuUIManager::PlayAD() {
-    AdPopup::ShowAdPopup("星星爆破x1,改变颜色x1,重新排列x1", [] { GrantToPlayer(Grants::kAdvert); });
+    AdPopup::ShowAdPopup("@ad.items", [] { GrantToPlayer(Grants::kAdvert); });
 }

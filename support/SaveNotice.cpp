@@ -13,17 +13,18 @@ void SaveNotice::Awake() {
     fw::SceneObject* t = scene().CreateObject("SaveNoticeText", o);
     label_ = t->AddComponent<fw::Label>();
     label_->fontSize = 30;
+    label_->maxWidth = 630;
     label_->color = {1, 1, 1, 1};
     label_->outline = {0.25f, 0.05f, 0.05f, 1};
     o->SetActive(false);
 }
 
 std::string SaveNotice::Shown() const {
-    return label_ && label_->gameObject()->parent()->ActiveSelf() ? label_->text : std::string();
+    return label_ && label_->gameObject()->parent()->ActiveSelf() ? label_->Shown() : std::string();
 }
 
-void SaveNotice::Show(const std::string& text) {
-    label_->text = text;
+void SaveNotice::Show(const std::string& key) {
+    label_->text = "@" + key;  // follows a change of language while it shows
     label_->gameObject()->parent()->SetActive(true);
     left_ = kShowSeconds;
 }

@@ -9,11 +9,12 @@
 class SaveNotice : public fw::Component {
 public:
     static constexpr float kShowSeconds = 5.0f;
-    static inline const std::string kNotSaving = "进度无法保存：存档写入失败";
-    static inline const std::string kOtherInstance = "另一个游戏正在使用存档，本局进度不会保存";
-    static inline const std::string kSavingAgain = "存档恢复正常，进度已保存";
+    // Keys of the text table.
+    static inline const std::string kNotSaving = "save.not_saving";
+    static inline const std::string kOtherInstance = "save.other_instance";
+    static inline const std::string kSavingAgain = "save.saving_again";
 
-    // The text on screen now, empty when none.
+    // The text on screen now (in the language shown), empty when none.
     std::string Shown() const;
 
 protected:
@@ -21,7 +22,7 @@ protected:
     void Update() override;
 
 private:
-    void Show(const std::string& text);
+    void Show(const std::string& key);
     fw::Label* label_ = nullptr;
     fw::Settings::Storage told_ = fw::Settings::Storage::Ok;
     float left_ = 0;

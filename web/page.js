@@ -241,6 +241,7 @@
   if (query.has("seed")) args.push("--seed", query.get("seed"));
   if (query.has("test-level")) args.push("--test-level", query.get("test-level"));
   if (query.has("clear-data")) args.push("--clear-data");
+  if (query.has("lang")) args.push("--lang", query.get("lang"));  // else the browser's languages
   if (query.has("driven")) args.push("--driven");  // only driver commands run frames
   window.Module = {
     arguments: args,

@@ -8,6 +8,7 @@
 #include "platform/core/Pool.h"
 #include "platform/core/SpriteCatalog.h"
 #include "platform/core/Template.h"
+#include "platform/core/TextTable.h"
 #include "platform/core/Widgets.h"
 
 namespace fw {
@@ -25,8 +26,15 @@ constexpr double kTimeSlack = 1e-6;
 Scene::Scene()
     : root_(std::make_shared<SceneObject>(this, "")),
       resources_(std::make_unique<Resources>()),
-      sprites_(std::make_unique<SpriteCatalog>()) {
+      sprites_(std::make_unique<SpriteCatalog>()),
+      texts_(std::make_unique<TextTable>()) {
     LiveScenes().push_back(this);
+}
+
+bool Scene::SetLanguage(const std::string& language) {
+    if (!texts_->SetLanguage(language)) return false;
+    sprites_->SetVariant(language);
+    return true;
 }
 
 Scene::~Scene() {

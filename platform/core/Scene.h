@@ -22,6 +22,7 @@ class Settings;
 class AudioDevice;
 class HostBridge;
 class SpriteCatalog;
+class TextTable;
 
 class Scene {
 public:
@@ -76,6 +77,11 @@ public:
     Random& random() { return random_; }
     Resources& resources() { return *resources_; }
     SpriteCatalog& sprites() { return *sprites_; }
+    TextTable& texts() { return *texts_; }
+    const TextTable& texts() const { return *texts_; }
+    // Shows the texts and the language's own pictures ("name@lang") of a loaded language;
+    // false for one without a table.
+    bool SetLanguage(const std::string& language);
     Settings* settings = nullptr;
     AudioDevice* audio = nullptr;
     HostBridge* host = nullptr;
@@ -134,6 +140,7 @@ private:
     std::map<std::string, std::unique_ptr<Pool>> pools_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<SpriteCatalog> sprites_;
+    std::unique_ptr<TextTable> texts_;
     Random random_;
     double time_ = 0;
     double unscaledTime_ = 0;

@@ -13,6 +13,23 @@ const SpriteInfo* SpriteCatalog::Get(const std::string& name) const {
     return it == sprites_.end() ? nullptr : &it->second;
 }
 
+void SpriteCatalog::Add(const std::string& name, SpriteInfo info) {
+    sprites_[name] = info;
+    SetVariant(variant_);
+}
+
+void SpriteCatalog::SetVariant(const std::string& language) {
+    variant_ = language;
+    standIns_.clear();
+    if (language.empty()) return;
+    const std::string suffix = "@" + language;
+    for (const auto& entry : sprites_) {
+        const std::string& name = entry.first;
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            standIns_[name.substr(0, name.size() - suffix.size())] = name;
+    }
+}
+
 void SpriteCatalog::AddGlyph(const std::string& glyph, const std::string& sprite) {
     glyphs_[glyph] = sprite;
     longestGlyph_ = std::max(longestGlyph_, glyph.size());
@@ -74,7 +91,8 @@ SpriteList ParseSpriteList(const std::string& text, const std::string& where) {
 
 void SpriteCatalog::LoadJson(const std::string& text, const std::string& where) {
     const SpriteList list = ParseSpriteList(text, where);
-    for (const SpriteEntry& s : list.sprites) Add(s.name, {static_cast<float>(s.width), static_cast<float>(s.height)});
+    for (const SpriteEntry& s : list.sprites) sprites_[s.name] = {static_cast<float>(s.width), static_cast<float>(s.height)};
+    SetVariant(variant_);
     for (const auto& [glyph, sprite] : list.glyphs) AddGlyph(glyph, sprite);
 }
 

@@ -29,10 +29,20 @@ struct SpriteInfo {
 
 class SpriteCatalog {
 public:
-    void Add(const std::string& name, SpriteInfo info) { sprites_[name] = info; }
+    void Add(const std::string& name, SpriteInfo info);
     bool Has(const std::string& name) const { return sprites_.count(name) != 0; }
     const SpriteInfo* Get(const std::string& name) const;
     const std::map<std::string, SpriteInfo>& sprites() const { return sprites_; }
+
+    // Pictures with words have one per language: "name@lang" stands in for "name" while that
+    // language is shown; without one the plain picture is used.
+    void SetVariant(const std::string& language);
+    const std::string& variant() const { return variant_; }
+    const std::string& Variant(const std::string& name) const {
+        if (standIns_.empty()) return name;
+        auto it = standIns_.find(name);
+        return it == standIns_.end() ? name : it->second;
+    }
 
     // Symbol font: glyph name ("1_0", "xx", "ewhd") -> sprite that draws it.
     void AddGlyph(const std::string& glyph, const std::string& sprite);
@@ -48,6 +58,8 @@ private:
     std::map<std::string, SpriteInfo> sprites_;
     std::map<std::string, std::string> glyphs_;
     size_t longestGlyph_ = 0;
+    std::string variant_;
+    std::map<std::string, std::string> standIns_;  // name -> its picture in the language shown
 };
 
 }  // namespace fw

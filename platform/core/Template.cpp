@@ -294,7 +294,7 @@ std::string BoundProperty::Get() const {
     if (!n) return {};
     switch (kind_) {
         case Kind::Text:
-            if (auto* l = n->GetComponent<Label>()) return l->text;
+            if (auto* l = n->GetComponent<Label>()) return l->Shown();
             if (auto* s = n->GetComponent<SymbolLabel>()) return s->text;
             return {};
         case Kind::Sprite:

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SpriteCatalog.h"
+#include "platform/core/TextTable.h"
 #include "platform/core/Template.h"
 
 namespace fw {
@@ -43,6 +44,11 @@ void Sprite::Configure(const nlohmann::json& j, TemplateContext& ctx) {
     f.Done();
 }
 
+const std::string& Label::Shown() const {
+    if (text.empty() || text[0] != '@' || !gameObject() || !gameObject()->InScene()) return text;
+    return scene().texts().Resolve(text);
+}
+
 void Label::Configure(const nlohmann::json& j, TemplateContext& ctx) {
     Fields f(j, ctx, "Label");
     text = f.String("text");
@@ -70,7 +76,7 @@ float SymbolLabel::Width() const {
     for (const std::string& g : sprites.SplitGlyphs(text)) {
         auto it = sprites.glyphs().find(g);
         if (it == sprites.glyphs().end()) continue;
-        const SpriteInfo* info = sprites.Get(it->second);
+        const SpriteInfo* info = sprites.Get(sprites.Variant(it->second));
         if (!info) continue;
         total += glyphHeight > 0 ? info->width * glyphHeight / info->height : info->width;
         ++n;

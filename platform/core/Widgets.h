@@ -32,6 +32,8 @@ public:
     float maxWidth = 0;  // not 0: a longer text is drawn smaller, to fit this width
     Align align = Align::Center;
     Color outline{0, 0, 0, 0};  // alpha 0: no outline
+    // What is drawn: "@key" is that key's text in the language shown (see TextTable).
+    const std::string& Shown() const;
     Drawn DrawnAs() const override { return Drawn::Label; }
     void Configure(const nlohmann::json& fields, TemplateContext& ctx) override;
 };

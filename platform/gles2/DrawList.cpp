@@ -200,13 +200,14 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
                     for (auto& other : o->components())
                         if (!button) button = dynamic_cast<const Button*>(other.get());
                     const bool pressed = button && button->pressed;
-                    key.assign("S").append(s->spriteName);  // each kind its own tag, as widgets' addresses are reused
+                    const std::string& name = sprites.Variant(s->spriteName);
+                    key.assign("S").append(name);  // each kind its own tag, as widgets' addresses are reused
                     if (pressed) key.push_back('\1');
                     Layout& l = layoutOf(s, key, fresh);
                     if (fresh) {
                         // A pressed button shows its "_down" picture where the atlas has one.
-                        if (pressed) l.uv = atlas_.Find(s->spriteName + "_down");
-                        if (!l.uv) l.uv = atlas_.Find(s->spriteName);
+                        if (pressed) l.uv = atlas_.Find(name + "_down");
+                        if (!l.uv) l.uv = atlas_.Find(name);
                     }
                     if (!l.uv) continue;
                     emit.Quad(BatchKind::Sprite, m, -s->width / 2, -s->height / 2, s->width / 2, s->height / 2, *l.uv, s->color, alpha);
@@ -225,7 +226,7 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
                     }
                 } else if (type == Component::Drawn::SymbolLabel) {
                     auto* sl = static_cast<const SymbolLabel*>(comp.get());
-                    key.assign("Y").append(sl->text);
+                    key.assign("Y").append(sl->text).append(sprites.variant());
                     key.append(reinterpret_cast<const char*>(&sl->spacing), sizeof sl->spacing);
                     key.append(reinterpret_cast<const char*>(&sl->glyphHeight), sizeof sl->glyphHeight);
                     key.push_back(static_cast<char>(sl->align));
@@ -234,8 +235,9 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
                     for (const GlyphQuad& g : l.quads) emit.Quad(BatchKind::Sprite, m, g.x0, g.y0, g.x1, g.y1, g.uv, sl->color, alpha);
                 } else if (type == Component::Drawn::Label) {
                     auto* lb = static_cast<const Label*>(comp.get());
-                    if (!font_ || lb->text.empty() || font_->size <= 0) continue;
-                    key.assign("L").append(lb->text);
+                    const std::string& shown = lb->Shown();
+                    if (!font_ || shown.empty() || font_->size <= 0) continue;
+                    key.assign("L").append(shown);
                     key.append(reinterpret_cast<const char*>(&lb->fontSize), sizeof lb->fontSize);
                     key.append(reinterpret_cast<const char*>(&lb->maxWidth), sizeof lb->maxWidth);
                     key.push_back(static_cast<char>(lb->align));
@@ -269,8 +271,9 @@ void DrawListBuilder::LayOutSymbols(const SymbolLabel& sl, const SpriteCatalog& 
     for (const std::string& name : sprites.SplitGlyphs(sl.text)) {
         auto it = sprites.glyphs().find(name);
         if (it == sprites.glyphs().end()) continue;
-        const SpriteInfo* info = sprites.Get(it->second);
-        const AtlasRect* uv = atlas_.Find(it->second);
+        const std::string& sprite = sprites.Variant(it->second);
+        const SpriteInfo* info = sprites.Get(sprite);
+        const AtlasRect* uv = atlas_.Find(sprite);
         if (!info || !uv) continue;
         const float k = sl.glyphHeight > 0 ? sl.glyphHeight / info->height : 1.f;
         glyphs.push_back({uv, info->width * k, info->height * k});
@@ -287,7 +290,7 @@ void DrawListBuilder::LayOutSymbols(const SymbolLabel& sl, const SpriteCatalog& 
 
 void DrawListBuilder::LayOutText(const Label& lb, Layout& l) const {
     std::vector<std::u32string> lines(1);
-    for (char32_t cp : BakedFont::DecodeUtf8(lb.text)) {
+    for (char32_t cp : BakedFont::DecodeUtf8(lb.Shown())) {
         if (cp == U'\n') lines.emplace_back();
         else lines.back().push_back(cp);
     }

@@ -12,6 +12,7 @@
 #include "app/HeadlessDriver.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/FileSettings.h"
+#include "support/Texts.h"
 #include "platform/headless/RecordingAudio.h"
 #include "support/SaveNotice.h"
 
@@ -72,7 +73,7 @@ TEST_F(SaveNoticeTest, AFailingSaveIsToldOnceAndItsRecoveryToo) {
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(game.settings->StorageState(), fw::Settings::Storage::Failing);
-    EXPECT_EQ(game.notice(), SaveNotice::kNotSaving);
+    EXPECT_EQ(game.notice(), Tr(SaveNotice::kNotSaving));
     game.Run("advance 6");
     EXPECT_TRUE(game.notice().is_null());  // shown for a while, not for ever
     game.Run("press MainMenuPanel LoadGame");
@@ -81,7 +82,7 @@ TEST_F(SaveNoticeTest, AFailingSaveIsToldOnceAndItsRecoveryToo) {
     game.Run("advance 1");
     game.Run("press PausePopup BackToMenu");
     game.Run("frames 2");
-    EXPECT_EQ(game.notice(), SaveNotice::kSavingAgain);
+    EXPECT_EQ(game.notice(), Tr(SaveNotice::kSavingAgain));
 }
 
 TEST_F(SaveNoticeTest, ASecondInstanceSaysItWillNotSave) {
@@ -90,7 +91,7 @@ TEST_F(SaveNoticeTest, ASecondInstanceSaysItWillNotSave) {
     first.SetString("savedata", "the first one's");
     Game second((dir / "settings.json").string());
     second.Run("frames 2");
-    EXPECT_EQ(second.notice(), SaveNotice::kOtherInstance);
+    EXPECT_EQ(second.notice(), Tr(SaveNotice::kOtherInstance));
     second.Run("quit");  // closing saves, but not over the first's record
     first.SetString("more", "x");
     EXPECT_TRUE(first.lastWriteOk());
