@@ -1,7 +1,8 @@
 // The how-to-play pages' own pieces: a tapping hand, an arrow, the target flag, the finish check,
-// the bonus bar, the score meter, page dots and the small button glyphs. The pages lay them out
-// with the game's own blocks and icons, so what they show looks like what the player will see.
-// No words: every text on those pages is a label, so it follows the language.
+// the bonus bar, the score meter, page dots and the question-mark glyph. The pages lay them out
+// with the game's own blocks and icons, so what they show looks like what the player will see;
+// the pieces stay small because the atlas is nearly full. No words: every text on those pages
+// is a label, so it follows the language.
 #include <string>
 #include <vector>
 
@@ -242,7 +243,7 @@ void PaintDot(Canvas& cv, bool on) {
     }
 }
 
-// ---- Button glyphs (56 x 56 design box): a question mark, and the two page-turn chevrons.
+// ---- The pause popup's how-to-play button glyph (56 x 56 design box): a question mark.
 
 float SdQuestion(Vec2 p) {
     std::vector<Vec2> hook;
@@ -255,11 +256,6 @@ float SdQuestion(Vec2 p) {
     hook.push_back({28, 34});
     hook.push_back({28, 37});
     return std::min(SdPath(p, hook) - 4.2f, SdCircle(p, {28, 47}, 4.8f));
-}
-
-float SdChevron(Vec2 p, bool right) {
-    const float x0 = right ? 21.f : 35.f, x1 = right ? 35.f : 21.f;
-    return SdPath(p, {{x0, 13}, {x1, 28}, {x0, 43}}) - 5;
 }
 
 }  // namespace
@@ -276,14 +272,6 @@ void AddHelpArt(Painters& out) {
     out.Add("icon_help", [](Canvas& cv) {
         const float k = cv.width() / 56.f;
         PaintWhiteGlyph(cv, Scaled(SdQuestion, 56, cv), 8 * k, 52 * k);
-    });
-    out.Add("icon_next", [](Canvas& cv) {
-        const float k = cv.width() / 56.f;
-        PaintWhiteGlyph(cv, Scaled([](Vec2 p) { return SdChevron(p, true); }, 56, cv), 8 * k, 48 * k);
-    });
-    out.Add("icon_back", [](Canvas& cv) {
-        const float k = cv.width() / 56.f;
-        PaintWhiteGlyph(cv, Scaled([](Vec2 p) { return SdChevron(p, false); }, 56, cv), 8 * k, 48 * k);
     });
 }
 
