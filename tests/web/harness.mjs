@@ -34,7 +34,17 @@ export async function open(context, url) {
   page.on("pageerror", (e) => page.logs.push("pageerror: " + e.message));
   await page.goto(url);
   await waitFirstFrame(page);
+  await closeHowToPlay(page);
   return page;
+}
+
+// A new player first sees how to play over the menu; it is closed as a player would, so every
+// test starts from the menu.
+export async function closeHowToPlay(page) {
+  if (!(await command(page, "state")).screens.includes("HowToPlayPopup")) return;
+  await popupOpen(page, "HowToPlayPopup");
+  await touchButton(page, "HowToPlayPopup", "Close");
+  await settle(page, (s) => !s.screens.includes("HowToPlayPopup"));
 }
 
 export async function waitFirstFrame(page) {
