@@ -69,8 +69,10 @@ void PausePopup::BackToMenu() {
 
 // The pages open over this popup and close with it; closing them comes back here.
 void PausePopup::ShowHelp() {
+    // Two fingers on "?" in one frame open them once.
+    if (fw::SceneObject* open = help_.get(); open && !open->Closing()) return;
     GameManager::Instance()->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
-    HowToPlayPopup::ShowHowToPlayPopup(gameObject());
+    if (fw::SceneObject* pages = HowToPlayPopup::ShowHowToPlayPopup(gameObject())) help_ = pages->ref();
 }
 
 void PausePopup::Close() {

@@ -1,5 +1,6 @@
 // The pause popup: sound and music switches, how to play, and back to the menu with the game saved.
 #pragma once
+#include "platform/core/Ref.h"
 #include "screens/UIManagerBase.h"
 
 class PausePopup : public UIManagerBase {
@@ -17,4 +18,6 @@ protected:
 
 private:
     void InitUI();
+
+    fw::Ref<fw::SceneObject> help_;  // the how-to-play pages opened from here
 };

@@ -123,6 +123,7 @@ TEST_F(HowToPlayTest, FromPauseTheyCloseBackToPauseAndLeaveTheClearAlone) {
     ASSERT_TRUE(GameManager::cubeIsMoving);
     // Paused in the middle of the clear, then the pages over the pause popup.
     Press("MainGamePanel", "Pause");
+    driver->Handle("press PausePopup ShowHelp");  // two fingers on "?" in one frame open it once
     Press("PausePopup", "ShowHelp");
     EXPECT_EQ(Screens(), (std::vector<std::string>{"MainGamePanel", "PausePopup", "HowToPlayPopup"}));
     Press("HowToPlayPopup", "NextPage");
