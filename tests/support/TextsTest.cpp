@@ -2,7 +2,6 @@
 // the system or the player's stored choice, and every label following a switch at once.
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -21,12 +20,28 @@ std::string ReadAll(const fs::path& p) {
     return s.str();
 }
 
+// (No <regex>: g++ 12 warns inside it in the sanitized build.)
 std::set<std::string> Placeholders(const std::string& text) {
     std::set<std::string> out;
-    static const std::regex braces(R"(\{[0-9]+\})");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), braces); it != std::sregex_iterator(); ++it)
-        out.insert(it->str());
+    for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+        const size_t close = text.find('}', open);
+        if (close != std::string::npos && close > open + 1 &&
+            text.find_first_not_of("0123456789", open + 1) == close)
+            out.insert(text.substr(open, close - open + 1));
+    }
     return out;
+}
+
+// Every "@key" in the text (a key has a dot and only lowercase letters, digits, _ and .).
+void NamedKeys(const std::string& text, std::set<std::string>& out) {
+    for (size_t at = text.find("\"@"); at != std::string::npos; at = text.find("\"@", at + 1)) {
+        const size_t end = text.find('"', at + 2);
+        if (end == std::string::npos) break;
+        const std::string key = text.substr(at + 2, end - at - 2);
+        if (!key.empty() && key.find('.') != std::string::npos &&
+            key.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_.") == std::string::npos)
+            out.insert(key);
+    }
 }
 
 using TextsTest = GameFixture;
@@ -50,7 +65,6 @@ TEST_F(TextsTest, EveryKeyIsUsedAndEveryUsedKeyExists) {
     // Templates name keys as "@key"; code as "@key", Tr("key") or a named key constant.
     std::string all;
     std::set<std::string> named;
-    static const std::regex atKey(R"re("@([a-z0-9_]+\.[a-z0-9_.]+)")re");
     for (const char* dir : {"assets/UIPrefabs", "assets/Pools", "assets/Scene", "ads", "app", "board", "game", "items",
                             "presentation", "screens", "support"}) {
         const fs::path root = fs::path(CUBEFALL_SOURCE_DIR) / dir;
@@ -59,8 +73,7 @@ TEST_F(TextsTest, EveryKeyIsUsedAndEveryUsedKeyExists) {
             if (!e.is_regular_file()) continue;
             const std::string text = ReadAll(e.path());
             all += text;
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), atKey); it != std::sregex_iterator(); ++it)
-                named.insert((*it)[1].str());
+            NamedKeys(text, named);
         }
     }
     const auto* zh = scene().texts().Table("zh");
