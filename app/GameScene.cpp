@@ -23,6 +23,7 @@
 #include "screens/AdPopup.h"
 #include "screens/GameOverPopup.h"
 #include "screens/GiftPopup.h"
+#include "screens/HowToPlayPopup.h"
 #include "screens/MainMenuUIManager.h"
 #include "screens/PausePopup.h"
 #include "screens/QuitPopup.h"
@@ -44,6 +45,7 @@ void RegisterGameComponents() {
     fw::ComponentRegistry::Register<GameOverPopup>("GameOverPopup");
     fw::ComponentRegistry::Register<PausePopup>("PausePopup");
     fw::ComponentRegistry::Register<GiftPopup>("GiftPopup");
+    fw::ComponentRegistry::Register<HowToPlayPopup>("HowToPlayPopup");
     fw::ComponentRegistry::Register<AdPopup>("AdPopup");
     fw::ComponentRegistry::Register<QuitPopup>("QuitPopup");
     fw::ComponentRegistry::Register<WinPopup>("WinPopup");

@@ -12,6 +12,7 @@
 #include "presentation/MainGameUIManager.h"
 #include "screens/GameOverPopup.h"
 #include "screens/GiftPopup.h"
+#include "screens/HowToPlayPopup.h"
 #include "screens/MainMenuUIManager.h"
 #include "screens/WinPopup.h"
 #include "support/MyDebug.h"
@@ -52,7 +53,7 @@ void GameManager::Start() {
     cubeSpawnPool = scene().GetPool("CubeSpawnPool");
     uiSpawnPool = scene().GetPool("UISpawnPool");
     if (scene().mainCamera) cameraShake = scene().mainCamera->AddComponent<CameraShake>();
-    MainMenuUIManager::ShowMainMenuUI();
+    HowToPlayPopup::ShowOnFirstRun(MainMenuUIManager::ShowMainMenuUI());
     audioManager->PlayBGM(Audio_Type_Enum::Audio_Type_Bgm);
 }
 

@@ -1,5 +1,6 @@
-// The pause popup: sound and music switches, and back to the menu with the game saved.
+// The pause popup: sound and music switches, how to play, and back to the menu with the game saved.
 #pragma once
+#include "platform/core/Ref.h"
 #include "screens/UIManagerBase.h"
 
 class PausePopup : public UIManagerBase {
@@ -9,6 +10,7 @@ public:
     void ChangeSetting(const std::string& type);
     void ChangeLanguage();  // to the next language the game speaks
     void BackToMenu();
+    void ShowHelp();
     void Close() override;
 
 protected:
@@ -16,4 +18,6 @@ protected:
 
 private:
     void InitUI();
+
+    fw::Ref<fw::SceneObject> help_;  // the how-to-play pages opened from here
 };

@@ -30,6 +30,7 @@ Painters AllPainters(const Font& font) {
     AddGlyphArt(p, font);
     AddUiArt(p, font);
     AddCursorArt(p);
+    AddHelpArt(p);
     return p;
 }
 
