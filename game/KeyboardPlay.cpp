@@ -10,6 +10,7 @@
 #include "platform/core/Widgets.h"
 #include "presentation/BoardCursor.h"
 #include "presentation/MainGameUIManager.h"
+#include "screens/HowToPlayPopup.h"
 #include "screens/MainMenuUIManager.h"
 #include "screens/PausePopup.h"
 #include "screens/QuitPopup.h"
@@ -57,6 +58,7 @@ bool KeyboardPlay::Wants(fw::Key k) {
     if (!top) return false;
     if (dynamic_cast<MainGameUIManager*>(top)) return true;
     if (dynamic_cast<QuitPopup*>(top)) return IsBack(k) || IsConfirm(k);
+    if (dynamic_cast<HowToPlayPopup*>(top)) return IsBack(k) || IsConfirm(k) || k == fw::Key::Left || k == fw::Key::Right;
     if (dynamic_cast<PausePopup*>(top)) return IsBack(k) || k == fw::Key::P;
     return IsBack(k);
 }
@@ -75,6 +77,14 @@ void KeyboardPlay::OnKey(fw::Key k) {
     }
     if (dynamic_cast<PausePopup*>(top)) {
         if (IsBack(k) || k == fw::Key::P) top->PressButton("Close");
+        return;
+    }
+    if (dynamic_cast<HowToPlayPopup*>(top)) {
+        // Its pages turn with the arrows; Enter turns on, and on the last page closes it.
+        if (IsBack(k)) top->PressButton("Close");
+        else if (k == fw::Key::Left) top->PressButton("PrevPage");
+        else if (k == fw::Key::Right) top->PressButton("NextPage");
+        else if (IsConfirm(k) && !top->PressButton("NextPage")) top->PressButton("Close");
         return;
     }
     if (auto* ui = dynamic_cast<MainGameUIManager*>(top)) {

@@ -8,6 +8,7 @@
 #include "game/Level.h"
 #include "presentation/BoardCursor.h"
 #include "presentation/MainGameUIManager.h"
+#include "screens/HowToPlayPopup.h"
 
 namespace {
 
@@ -34,6 +35,14 @@ protected:
         for (auto& s : Screens())
             if (s == screen) return true;
         return false;
+    }
+    // A new player's first menu opens how to play over it; the back key puts it away.
+    void DismissHelp() {
+        if (!Open("HowToPlayPopup")) return;
+        Key("escape");
+        Frames(1);
+        ASSERT_FALSE(Open("HowToPlayPopup"));
+        ASSERT_FALSE(Open("QuitPopup"));
     }
     BoardCursor* cursor() { return gm()->gameObject()->GetComponent<KeyboardPlay>()->cursor(); }
     std::vector<std::string> HostCalls() { return State()["host"].get<std::vector<std::string>>(); }
@@ -200,6 +209,22 @@ TEST_F(KeyboardTest, EscapeClosesPopupsInOrderAndPauses) {
     EXPECT_TRUE(gm()->level->Playing());
 }
 
+TEST_F(KeyboardTest, HowToPlayTurnsItsPagesByKeys) {
+    ASSERT_TRUE(Open("HowToPlayPopup"));  // a new player's first menu
+    auto page = [this] { return Screen("HowToPlayPopup")->GetComponent<HowToPlayPopup>()->page(); };
+    Key("right");
+    EXPECT_EQ(page(), 2);
+    Key("left");
+    Key("left");
+    EXPECT_EQ(page(), 1);
+    Keys({"enter", "space", "enter"});
+    EXPECT_EQ(page(), HowToPlayPopup::kPages);
+    Key("enter");  // the last page's button: done
+    Frames(1);
+    EXPECT_FALSE(Open("HowToPlayPopup"));
+    EXPECT_FALSE(Open("QuitPopup"));
+}
+
 // A lost level: the loss's gift popup first, then the lost view's way back to the menu.
 TEST_F(KeyboardTest, AfterALossTheBackKeyClosesTheGiftThenGoesToTheMenu) {
     StartOn({"RYRYRY", "YRYRYRGG"});  // once the greens go, twelve are left: no reward, lost
@@ -224,6 +249,7 @@ TEST_F(KeyboardTest, OnTheMenuTheBackKeyAsksBeforeQuitting) {
     for (const char* back : {"escape", "backspace", "back"}) {
         SCOPED_TRACE(back);
         Boot(7);
+        DismissHelp();
         Key(back);
         ASSERT_TRUE(Open("QuitPopup"));
         Key(back);  // no
@@ -251,6 +277,7 @@ TEST_F(KeyboardTest, OnTheMenuTheBackKeyAsksBeforeQuitting) {
 // The periodic gift popup cuts in as the player's finger comes down on Continue: the popup's
 // "watch" button there takes nothing for its first moments.
 TEST_F(KeyboardTest, AFingerAimedAtTheMenuMissesAPopupThatHasJustOpened) {
+    DismissHelp();
     Advance(1);
     GameManager::giftPopupTimer = static_cast<float>(scene().time());
     Advance(30.05);
