@@ -7,7 +7,7 @@ import fs from "node:fs";
 import path from "node:path";
 import os from "node:os";
 import { after, before, test } from "node:test";
-import { ROOT, SITE, command, launch, open, phone, popupOpen, settle, startServer, toPage, touchButton, touchCell, waitFirstFrame } from "./harness.mjs";
+import { ROOT, SITE, closeHowToPlay, command, launch, open, phone, popupOpen, settle, startServer, toPage, touchButton, touchCell, waitFirstFrame } from "./harness.mjs";
 import { decodePng } from "./png.mjs";
 import { serve } from "../../web/serve.mjs";
 
@@ -257,6 +257,7 @@ for (const [how, press] of [["the phone's back button", (page) => page.goBack()]
     await page.goto(url + "no-such-page");
     await page.goto(url + "?no-sw");
     await waitFirstFrame(page);
+    await closeHowToPlay(page);
     await page.touchscreen.tap(20, 20);  // the first touch arms the back button
     await press(page);
     await popupOpen(page, "QuitPopup");
