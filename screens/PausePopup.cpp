@@ -1,6 +1,7 @@
 #include "screens/PausePopup.h"
 
 #include "audio/AudioManager.h"
+#include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "screens/MainMenuUIManager.h"
 #include "screens/PathTools.h"
@@ -22,7 +23,16 @@ fw::SceneObject* PausePopup::ShowPausePopup() {
 
 void PausePopup::Init() {
     InitUI();
+    // Nothing on the board moves while the game is paused: the hint waits for the game.
+    if (CubeManager* cm = GameManager::Instance()->cubeManager) {
+        cm->HoldPrompt();
+        heldHint_ = cm->ref<CubeManager>();
+    }
     UIManagerBase::Init();
+}
+
+void PausePopup::OnDestroy() {
+    if (CubeManager* cm = heldHint_.get()) cm->ReleasePrompt();
 }
 
 void PausePopup::InitUI() {

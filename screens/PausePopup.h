@@ -2,6 +2,8 @@
 #pragma once
 #include "screens/UIManagerBase.h"
 
+class CubeManager;
+
 class PausePopup : public UIManagerBase {
 public:
     PausePopup();
@@ -12,7 +14,9 @@ public:
 
 protected:
     void Init() override;
+    void OnDestroy() override;
 
 private:
     void InitUI();
+    fw::Ref<CubeManager> heldHint_;  // the hint kept still while the game is paused
 };
