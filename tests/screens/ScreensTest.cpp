@@ -1,8 +1,6 @@
 // The screen framework (keyed look-up, Init and Close hooks, template paths) and the rewards
 // that arrive after a watched video.
-#include "../common/GameFixture.h"
-#include "game/SaveManager.h"
-#include "platform/core/Settings.h"
+#include "LevelEndFixture.h"
 #include "platform/core/Template.h"
 #include "screens/AdPopup.h"
 #include "screens/PathTools.h"
@@ -11,14 +9,6 @@
 namespace {
 
 using ScreensTest = GameFixture;
-
-// Stored settings as a later start finds them: this record, and the language if one is given.
-std::unique_ptr<fw::Settings> Stored(const GameData& record, const std::string& lang = "") {
-    auto settings = std::make_unique<fw::MemorySettings>();
-    settings->SetString("savedata", SaveManager::SerializeProperties(record));
-    if (!lang.empty()) settings->SetString("lang", lang);
-    return settings;
-}
 
 class Probe : public UIManagerBase {
 public:
