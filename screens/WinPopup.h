@@ -10,7 +10,7 @@ class WinPopup : public UIManagerBase {
 public:
     enum class Phase { Waiting, Shown, Settling, Settled };
 
-    // How long the banner stands over the board while the level goes on.
+    // How long the banner stands over the still board while the level goes on.
     static constexpr double kShowSeconds = 2.2;
     static constexpr double kSettleSeconds = 0.45;
 

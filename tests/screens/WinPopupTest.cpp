@@ -23,7 +23,7 @@ protected:
     fw::SceneObject* Part(const std::string& path) const { return gm()->winPopup.get()->Find(path); }
     bool BannerShown() const { return gm()->winPopup.alive() && Part("root")->ActiveInHierarchy(); }
     std::string Caption() const {
-        fw::SceneObject* c = Part("root/caption");
+        fw::SceneObject* c = Part("root/caption/text");
         return c->ActiveInHierarchy() ? c->GetComponent<fw::Label>()->Shown() : "";
     }
     // Runs frames for `seconds`, failing on any frame where a tip and the banner are both up.
@@ -98,6 +98,8 @@ TEST_F(WinPopupTest, ALevelThatOpensWithItsTargetMetSaysItGoesOn) {
         Press("MainMenuPanel", "LoadGame");
         ASSERT_TRUE(BannerShown());
         EXPECT_EQ(Caption(), c.caption);
+        Settle();  // it stands while the board comes in, and a while after
+        EXPECT_TRUE(BannerShown());
         Advance(WinPopup::kShowSeconds + WinPopup::kSettleSeconds + 0.1);
         EXPECT_EQ(Popup()->phase(), WinPopup::Phase::Settled);
         EXPECT_TRUE(Part("mark")->ActiveInHierarchy());
