@@ -1,7 +1,5 @@
 #include "screens/MainMenuUIManager.h"
 
-#include <algorithm>
-
 #include "audio/AudioManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
@@ -103,9 +101,7 @@ void MainMenuUIManager::OpenGift() {
 std::string MainMenuUIManager::AdvertReward() {
     std::vector<std::string> args;
     for (const ItemInfo& item : kItems) {
-        std::string key = std::string("item.") + item.name;
-        std::replace(key.begin(), key.end(), ' ', '_');
-        args.push_back(Tr(key));
+        args.push_back(Tr(kItemNameKeys[item.number - 1]));
         args.push_back(std::to_string(Grants::kAdvert.items[item.number - 1]));
     }
     return Tr("ad.items", args);

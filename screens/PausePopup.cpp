@@ -5,10 +5,12 @@
 #include "game/GameManager.h"
 #include "screens/MainMenuUIManager.h"
 #include "screens/PathTools.h"
+#include "support/Texts.h"
 
 PausePopup::PausePopup() {
     RegisterHandler("ChangeSetting", [this](const std::string& type) { ChangeSetting(type); });
     RegisterHandler("BackToMenu", [this](const std::string&) { BackToMenu(); });
+    RegisterHandler("ChangeLanguage", [this](const std::string&) { ChangeLanguage(); });
     RegisterHandler("Close", [this](const std::string&) { Close(); });
 }
 
@@ -53,6 +55,12 @@ void PausePopup::ChangeSetting(const std::string& type) {
         (*this)["music"].Set(gm->gameData.music ? "musicon" : "musicoff");
         gm->audioManager->UpdateBGMVolume();
     }
+}
+
+void PausePopup::ChangeLanguage() {
+    GameManager::Instance()->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    // Every label that names its text follows at once; the choice is kept for the next start.
+    ShowLanguage(scene(), NextLanguage(scene()), true);
 }
 
 void PausePopup::BackToMenu() {

@@ -9,6 +9,7 @@ public:
     PausePopup();
     static fw::SceneObject* ShowPausePopup();
     void ChangeSetting(const std::string& type);
+    void ChangeLanguage();  // to the next language the game speaks
     void BackToMenu();
     void Close() override;
 

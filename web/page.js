@@ -10,6 +10,26 @@
   const $ = (id) => document.getElementById(id);
   const log = (text) => console.log("cubefall: " + text);
 
+  // The page's own few words, in the language the game will show: ?lang=, else the player's
+  // stored choice, else the browser's (the game's text tables hold everything else).
+  const WORDS = {
+    zh: { advert: "广告", close: "关闭", failed: "Cubefall 无法启动：" },
+    en: { advert: "Advert", close: "Close", failed: "Cubefall cannot start: " },
+  };
+  const language = (() => {
+    let stored = null;
+    try { stored = window.localStorage.getItem("cubefall:lang"); } catch (e) {}
+    // A driven page speaks Chinese like the native driver.
+    const preferred = [query.get("lang"), query.has("driven") ? "zh" : stored].concat(Array.from(navigator.languages || [navigator.language || ""]));
+    for (const tag of preferred) {
+      const base = String(tag || "").toLowerCase().split(/[^a-z]/)[0];
+      if (WORDS[base]) return base;
+    }
+    return "en";
+  })();
+  const words = WORDS[language];
+  document.documentElement.lang = language;
+
   const Cubefall = (window.Cubefall = {
     build: BUILD,
     ready: false,
@@ -51,7 +71,7 @@
   function fail(what) {
     console.error("cubefall: " + what);
     const box = $("failure");
-    box.textContent = "Cubefall cannot start: " + what;
+    box.textContent = words.failed + what;
     box.hidden = false;
   }
 
@@ -177,6 +197,8 @@
       const box = $("video"), count = $("video-count");
       let left = 3;
       count.textContent = String(left);
+      box.querySelector(".label").textContent = words.advert;
+      $("video-close").setAttribute("aria-label", words.close);
       box.hidden = false;
       const close = () => { clearInterval(videoTimer); videoTimer = null; box.hidden = true; };
       $("video-close").onclick = close;

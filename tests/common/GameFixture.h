@@ -30,12 +30,17 @@ protected:
     }
 
     // A new run with this seed; its settings in memory unless others are given.
-    void Boot(uint32_t seed, std::unique_ptr<fw::Settings> settings = nullptr) {
+    // `language` not empty: shown whatever the settings hold, as the driver's --lang.
+    void Boot(uint32_t seed, std::unique_ptr<fw::Settings> settings = nullptr, const std::string& language = "") {
         driver.reset();
         game.reset();
         GameOptions options;
         options.seed = seed;
         options.seeded = true;
+        if (!language.empty()) {
+            options.language = language;
+            options.languageForced = true;
+        }
         auto rec = std::make_unique<fw::RecordingAudio>();
         audio = rec.get();
         if (!settings) settings = std::make_unique<fw::MemorySettings>();

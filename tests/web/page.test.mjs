@@ -333,3 +333,31 @@ test("a new build served replaces the offline copy", () => withPhone(async (cont
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }));
+
+test("the game speaks the browser's language, the player's choice wins and is kept across a reload", async () => {
+  const labelsOf = async (page, screen) => (await command(page, "labels")).labels[screen] || [];
+  const chinese = await phone(browser, { locale: "zh-CN" });
+  try {
+    const page = await open(chinese, url + "?no-sw");
+    assert.equal((await command(page, "state")).lang, "zh");
+    assert.ok((await labelsOf(page, "MainMenuPanel")).includes("新游戏"));
+    assert.equal(await page.evaluate(() => document.documentElement.lang), "zh");
+  } finally { await chinese.close(); }
+  await withPhone(async (context) => {  // an English browser
+    let page = await open(context, url + "?no-sw");
+    assert.equal((await command(page, "state")).lang, "en");
+    assert.ok((await labelsOf(page, "MainMenuPanel")).includes("New game"));
+    await touchButton(page, "MainMenuPanel", "NewGame");
+    await settle(page, full);
+    await touchButton(page, "MainGamePanel", "Pause");
+    await popupOpen(page, "PausePopup");
+    await touchButton(page, "PausePopup", "ChangeLanguage");
+    await settle(page, (t) => t.lang === "zh");
+    assert.ok((await labelsOf(page, "PausePopup")).includes("继续游戏"));
+    await page.reload();
+    await waitFirstFrame(page);
+    assert.equal((await command(page, "state")).lang, "zh", "the choice outlives the page");
+    page = await open(context, url + "?no-sw&lang=en");
+    assert.equal((await command(page, "state")).lang, "en", "?lang= shows that language whatever is stored");
+  });
+});

@@ -142,6 +142,13 @@ void AddGlyphArt(Painters& out, const Font& font) {
     AddWord(out, font, "glyph_y", "剩余");      // left
     AddWord(out, font, "glyph_xx", "个");       // counter word
     AddWord(out, font, "glyph_ewhd", "额外获得"); // extra reward
+    // The same words in English, chosen while English is shown.
+    AddWord(out, font, "glyph_l@en", "Level");
+    AddWord(out, font, "glyph_g@en", "Target");
+    AddWord(out, font, "glyph_s@en", "pts");
+    AddWord(out, font, "glyph_y@en", "Left:");
+    out.Add("glyph_xx@en", [](Canvas&) {});  // English needs no counter word
+    AddWord(out, font, "glyph_ewhd@en", "Bonus:");
 }
 
 }  // namespace artgen

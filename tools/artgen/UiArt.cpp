@@ -843,7 +843,7 @@ void PaintTitlePlate(Canvas& cv) {
     PaintRibbon(cv, rb, look);
 }
 
-void PaintResultBanner(Canvas& cv, const Font& font, bool won) {
+void PaintResultBanner(Canvas& cv, const Font& font, bool won, const std::string& text) {
     const float w = float(cv.width()), h = float(cv.height());
     const Ribbon rb{{w / 2, h * 0.55f}, {w * 0.35f, h * 0.22f}, h * 0.12f};
     const float bend = won ? 14.f : 0.f;
@@ -864,7 +864,7 @@ void PaintResultBanner(Canvas& cv, const Font& font, bool won) {
     }
     PaintRibbon(cv, rb, look);
     auto warp = [&](Vec2 p) { return Vec2{p.x, p.y - rb.Bend(p.x, w, bend)}; };
-    const Words words = SetWords(font, cv, Utf8ToCodepoints(won ? "过关!" : "失败"), c + Vec2{0, -1},
+    const Words words = SetWords(font, cv, Utf8ToCodepoints(text), c + Vec2{0, -1},
                                  rb.bandHalf.x * 1.2f, rb.bandHalf.y * 1.5f);
     const Lettering st = won ? Lettering{kWhite, Rgb(255, 236, 150), Rgb(150, 44, 18), 1.5f, 3.2f, 0}
                              : Lettering{kWhite, Rgb(206, 226, 255), Rgb(18, 34, 92), 1.2f, 3.f, 0};
@@ -982,15 +982,21 @@ void PaintMiniBlock(Canvas& cv, Vec2 c, float size, float turn, Color base) {
 
 void PaintLogo(Canvas& cv, const Font& font) {
     const float w = float(cv.width());
-    const std::vector<LogoLetter> letters = {
-        {U"方", Rgb(255, 150, 140), Rgb(248, 46, 52), Rgb(186, 18, 44)},
-        {U"块", Rgb(255, 242, 150), Rgb(255, 194, 36), Rgb(234, 124, 16)},
-        {U"消", Rgb(206, 255, 130), Rgb(118, 218, 40), Rgb(46, 156, 32)},
-        {U"消", Rgb(160, 228, 255), Rgb(42, 168, 248), Rgb(24, 96, 210)},
-        {U"乐", Rgb(244, 170, 255), Rgb(198, 64, 240), Rgb(126, 30, 190)}};
-    font.Require(U"方块消乐CUBEFAL");
+    // The game's name, each letter in a block colour; a name reads the same in every language.
+    const Color looks[][3] = {{Rgb(255, 150, 140), Rgb(248, 46, 52), Rgb(186, 18, 44)},
+                              {Rgb(255, 242, 150), Rgb(255, 194, 36), Rgb(234, 124, 16)},
+                              {Rgb(206, 255, 130), Rgb(118, 218, 40), Rgb(46, 156, 32)},
+                              {Rgb(160, 228, 255), Rgb(42, 168, 248), Rgb(24, 96, 210)},
+                              {Rgb(244, 170, 255), Rgb(198, 64, 240), Rgb(126, 30, 190)}};
+    const std::u32string name = U"CUBEFALL";
+    std::vector<LogoLetter> letters;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const Color* look = looks[i % 5];
+        letters.push_back({std::u32string(1, name[i]), look[0], look[1], look[2]});
+    }
+    font.Require(name);
     // Each character in its own field, tilted and bounced a little, so each keeps its colour.
-    const float size = 124, gap = -4, white = 5, dark = 4.5f, bold = 5;
+    const float size = 128, gap = 0, white = 5, dark = 4.5f, bold = 5;
     std::vector<Font::Box> boxes;
     float total = 0;
     for (const LogoLetter& l : letters) {
@@ -1005,10 +1011,10 @@ void PaintLogo(Canvas& cv, const Font& font) {
     };
     std::vector<LogoGlyph> placed;
     float x = (w - total) / 2;
-    const float bounce[] = {-4, 5, -6, 4, -3}, turns[] = {-0.07f, 0.05f, -0.03f, 0.06f, -0.05f};
+    const float bounce[] = {-4, 5, -6, 4, -3, 5, -5, 3}, turns[] = {-0.07f, 0.05f, -0.03f, 0.06f, -0.05f, 0.04f, -0.06f, 0.05f};
     for (size_t i = 0; i < letters.size(); ++i) {
         const Font::Box& b = boxes[i];
-        const float cy = 98 + bounce[i];
+        const float cy = 112 + bounce[i];
         const Vec2 origin{x - b.x0, cy - (b.y0 + b.y1) / 2};
         Field cover(cv.width(), cv.height(), cv.supersample());
         font.Draw(cover, letters[i].text, size, origin);
@@ -1030,7 +1036,7 @@ void PaintLogo(Canvas& cv, const Font& font) {
         const float d = unionSd(p - Vec2{0, 7}) - reach;
         return Ink(WithAlpha(kShadow, 0.6f), SmoothStep(4.f, -4.f, d));
     });
-    cv.FillRect(0, 0, w, 180, [&](Vec2 p) {
+    cv.FillRect(0, 0, w, 200, [&](Vec2 p) {
         const float d = unionSd(p) - reach;
         const float t = Clamp01((p.y - 30) / 140);
         return Ink(Mix(Rgb(60, 34, 130), kNight, t), cv.Cover(d));
@@ -1052,31 +1058,12 @@ void PaintLogo(Canvas& cv, const Font& font) {
             return Over(Ink(fill, cv.Cover(d)), Ink(rim, cv.Cover(d - white)));
         });
     }
-    // CUBEFALL in gold under it, letter by letter with wide spacing.
-    const std::u32string latin = U"CUBEFALL";
-    const float lsize = 60, track = 7;
-    float lw = 0;
-    for (char32_t ch : latin) lw += font.Measure(std::u32string(1, ch), lsize).width() + track;
-    lw -= track;
-    Field cover(cv.width(), cv.height(), cv.supersample());
-    const float base = 252;
-    float pen = (w - lw) / 2;
-    float ltop = 1e9f, lbottom = -1e9f;
-    for (char32_t ch : latin) {
-        const std::u32string s(1, ch);
-        const Font::Box b = font.Measure(s, lsize);
-        font.Draw(cover, s, lsize, {pen - b.x0, base});
-        ltop = std::min(ltop, base + b.y0), lbottom = std::max(lbottom, base + b.y1);
-        pen += b.width() + track;
-    }
-    const Words words{cover.SignedDistance(), ltop, lbottom};
-    PaintWords(cv, words, Lettering{Rgb(255, 240, 150), Rgb(250, 136, 18), kNight, 2.5f, 3.5f, 3.f},
-               [](Vec2 p) { return p; });
-    // Ornaments: blocks beside the smaller line, stars and glints round the title.
-    PaintMiniBlock(cv, {(w - lw) / 2 - 52, 226}, 38, -0.25f, BlockColour(3));
-    PaintMiniBlock(cv, {(w + lw) / 2 + 50, 222}, 34, 0.3f, BlockColour(0));
-    PaintMiniBlock(cv, {(w - lw) / 2 - 92, 262}, 24, 0.35f, BlockColour(1));
-    PaintMiniBlock(cv, {(w + lw) / 2 + 90, 260}, 26, -0.2f, BlockColour(4));
+    // Ornaments: blocks tumbling under the name, stars and glints round it.
+    const float lw = total;
+    PaintMiniBlock(cv, {(w - lw) / 2 + 60, 214}, 38, -0.25f, BlockColour(3));
+    PaintMiniBlock(cv, {(w + lw) / 2 - 60, 210}, 34, 0.3f, BlockColour(0));
+    PaintMiniBlock(cv, {(w - lw) / 2 + 18, 240}, 24, 0.35f, BlockColour(1));
+    PaintMiniBlock(cv, {(w + lw) / 2 - 16, 238}, 26, -0.2f, BlockColour(4));
     PaintGoldStar(cv, {42, 30}, 16, 0.5f);
     PaintGoldStar(cv, {w - 46, 26}, 13, 0.5f);
     PaintGoldStar(cv, {w / 2 + 4, 18}, 10, 0.4f);
@@ -1134,8 +1121,11 @@ void AddUiArt(Painters& out, const Font& font) {
     out.Add("item_inuse", PaintInUse);
     out.Add("select_marker", PaintSelectMarker);
     out.Add("color_selector", PaintColourSelector);
-    out.Add("win_banner", [&font](Canvas& cv) { PaintResultBanner(cv, font, true); });
-    out.Add("lose_banner", [&font](Canvas& cv) { PaintResultBanner(cv, font, false); });
+    // The banners' words are part of the picture, so each language has its own ("name@lang").
+    out.Add("win_banner", [&font](Canvas& cv) { PaintResultBanner(cv, font, true, "过关!"); });
+    out.Add("lose_banner", [&font](Canvas& cv) { PaintResultBanner(cv, font, false, "失败"); });
+    out.Add("win_banner@en", [&font](Canvas& cv) { PaintResultBanner(cv, font, true, "Cleared!"); });
+    out.Add("lose_banner@en", [&font](Canvas& cv) { PaintResultBanner(cv, font, false, "Failed"); });
     out.Add("star_big", PaintStarBig);
     out.Add("gift_box_big", PaintGiftBoxBig);
 }
