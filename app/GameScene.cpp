@@ -23,6 +23,7 @@
 #include "screens/AdPopup.h"
 #include "screens/GameOverPopup.h"
 #include "screens/GiftPopup.h"
+#include "screens/HowToPlayPopup.h"
 #include "screens/MainMenuUIManager.h"
 #include "screens/PausePopup.h"
 #include "screens/WinPopup.h"
@@ -43,6 +44,7 @@ void RegisterGameComponents() {
     fw::ComponentRegistry::Register<GameOverPopup>("GameOverPopup");
     fw::ComponentRegistry::Register<PausePopup>("PausePopup");
     fw::ComponentRegistry::Register<GiftPopup>("GiftPopup");
+    fw::ComponentRegistry::Register<HowToPlayPopup>("HowToPlayPopup");
     fw::ComponentRegistry::Register<AdPopup>("AdPopup");
     fw::ComponentRegistry::Register<WinPopup>("WinPopup");
     fw::ComponentRegistry::Register<Effect_SwitchColor>("Effect_SwitchColor");

@@ -103,7 +103,9 @@ median() { grep -v '^-$' | sort -g | awk '{ v[NR] = $1 } END { if (!NR) print "-
 # Interleaved, so both programs see the same machine.
 for i in $(seq 1 "$runs"); do
     measure empty "$build/empty_window" >> "$work/empty.runs"
-    measure game "$build/cubefall" --seed 1 --clear-data --data "$work/data" >> "$work/game.runs"
+    # A new player who has seen how to play: nothing saved, the menu alone on screen.
+    rm -rf "$work/data" && mkdir -p "$work/data" && printf '{"howtoplay": "seen"}\n' > "$work/data/settings.json"
+    measure game "$build/cubefall" --seed 1 --data "$work/data" >> "$work/game.runs"
 done
 
 col() { awk -v c="$2" '{ print $c }' "$work/$1.runs" | median; }

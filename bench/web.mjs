@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import fs from "node:fs";
 import zlib from "node:zlib";
-import { command, launch, phone, settle, SITE, startServer, toPage, waitFirstFrame } from "../tests/web/harness.mjs";
+import { closeHowToPlay, command, launch, phone, settle, SITE, startServer, toPage, waitFirstFrame } from "../tests/web/harness.mjs";
 import { serve } from "../web/serve.mjs";
 
 const RUNS = Number(process.env.RUNS || 9);
@@ -65,6 +65,7 @@ const ctx = await phone(browser, { deviceScaleFactor: DPR });
 const page = await ctx.newPage();
 await page.goto(site.url + "?no-sw&seed=1");
 await waitFirstFrame(page);
+await closeHowToPlay(page);  // the menu alone, as a returning player sees it
 await page.waitForTimeout(3000);
 const cdp = await ctx.newCDPSession(page);
 await cdp.send("Performance.enable");

@@ -11,6 +11,7 @@
 #include "presentation/MainGameUIManager.h"
 #include "screens/GameOverPopup.h"
 #include "screens/GiftPopup.h"
+#include "screens/HowToPlayPopup.h"
 #include "screens/MainMenuUIManager.h"
 #include "screens/WinPopup.h"
 #include "support/MyDebug.h"
@@ -50,7 +51,7 @@ void GameManager::Start() {
     cubeSpawnPool = scene().GetPool("CubeSpawnPool");
     uiSpawnPool = scene().GetPool("UISpawnPool");
     if (scene().mainCamera) cameraShake = scene().mainCamera->AddComponent<CameraShake>();
-    MainMenuUIManager::ShowMainMenuUI();
+    HowToPlayPopup::ShowOnFirstRun(MainMenuUIManager::ShowMainMenuUI());
     audioManager->PlayBGM(Audio_Type_Enum::Audio_Type_Bgm);
 }
 

@@ -29,6 +29,7 @@ std::string PathTools::GetPathByPopupType(Popup_Prefab_Type_Enum type) {
         case Popup_Prefab_Type_Enum::Popup_Prefab_Type_GameOverPopup: return PopupUIPrefabPath + "GameOverPopup";
         case Popup_Prefab_Type_Enum::Popup_Prefab_Type_GiftPopup: return PopupUIPrefabPath + "GiftPopup";
         case Popup_Prefab_Type_Enum::Popup_Prefab_Type_AdPopup: return PopupUIPrefabPath + "AdPopup";
+        case Popup_Prefab_Type_Enum::Popup_Prefab_Type_HowToPlayPopup: return PopupUIPrefabPath + "HowToPlayPopup";
         case Popup_Prefab_Type_Enum::Popup_Prefab_Nothing: return Missing("Popup_Prefab_Nothing", 0);
     }
     return Missing(nullptr, static_cast<int>(type));

@@ -10,6 +10,7 @@ enum class Popup_Prefab_Type_Enum {
     Popup_Prefab_Type_GameOverPopup = 2,
     Popup_Prefab_Type_GiftPopup = 3,
     Popup_Prefab_Type_AdPopup = 4,
+    Popup_Prefab_Type_HowToPlayPopup = 5,
 };
 
 class PathTools {

@@ -3,6 +3,7 @@
 #include "audio/AudioManager.h"
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
+#include "screens/HowToPlayPopup.h"
 #include "screens/MainMenuUIManager.h"
 #include "screens/PathTools.h"
 #include "support/Texts.h"
@@ -12,6 +13,7 @@ PausePopup::PausePopup() {
     RegisterHandler("BackToMenu", [this](const std::string&) { BackToMenu(); });
     RegisterHandler("ChangeLanguage", [this](const std::string&) { ChangeLanguage(); });
     RegisterHandler("Close", [this](const std::string&) { Close(); });
+    RegisterHandler("ShowHelp", [this](const std::string&) { ShowHelp(); });
 }
 
 fw::SceneObject* PausePopup::ShowPausePopup() {
@@ -73,6 +75,14 @@ void PausePopup::BackToMenu() {
     Close();
     gm->BackToMenu();
     MainMenuUIManager::ShowMainMenuUI();
+}
+
+// The pages open over this popup and close with it; closing them comes back here.
+void PausePopup::ShowHelp() {
+    // Two fingers on "?" in one frame open them once.
+    if (fw::SceneObject* open = help_.get(); open && !open->Closing()) return;
+    GameManager::Instance()->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
+    if (fw::SceneObject* pages = HowToPlayPopup::ShowHowToPlayPopup(gameObject())) help_ = pages->ref();
 }
 
 void PausePopup::Close() {

@@ -1,5 +1,6 @@
-// The pause popup: sound and music switches, and back to the menu with the game saved.
+// The pause popup: sound and music switches, how to play, and back to the menu with the game saved.
 #pragma once
+#include "platform/core/Ref.h"
 #include "screens/UIManagerBase.h"
 
 class CubeManager;
@@ -11,6 +12,7 @@ public:
     void ChangeSetting(const std::string& type);
     void ChangeLanguage();  // to the next language the game speaks
     void BackToMenu();
+    void ShowHelp();
     void Close() override;
 
 protected:
@@ -20,4 +22,5 @@ protected:
 private:
     void InitUI();
     fw::Ref<CubeManager> heldHint_;  // the hint kept still while the game is paused
+    fw::Ref<fw::SceneObject> help_;   // the how-to-play pages opened from here
 };

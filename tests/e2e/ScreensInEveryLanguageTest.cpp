@@ -21,6 +21,9 @@ const char* kReached = "........../........../........../........../........../.
 // One pair and eight single blocks: even with its bonus the level ends below its target.
 const char* kLast = "........../........../........../........../........../........../........../........../........../RRGBYPGBYP";
 
+// A fresh start shows how to play over the menu; the menu's own shots close it first.
+const std::string kSeen = "advance 0.5\npress HowToPlayPopup Close\nadvance 0.5\n";
+
 // Each shot: the commands that lead to it (from the menu of a fresh start), and its name.
 struct Shot {
     std::string name, commands;
@@ -28,11 +31,14 @@ struct Shot {
 
 const std::vector<Shot>& Shots() {
     static const std::vector<Shot> shots = {
-        {"menu", "advance 1.5"},
-        {"advert", "press MainMenuPanel PlayAD\nadvance 1"},
-        {"menu_gift", "press MainMenuPanel OpenGift\nadvance 1"},
+        {"howtoplay", "advance 1.5"},
+        {"howtoplay_items", "advance 1\npress HowToPlayPopup ShowPage 4\nadvance 1"},
+        {"menu", kSeen + "advance 1"},
+        {"advert", kSeen + "press MainMenuPanel PlayAD\nadvance 1"},
+        {"menu_gift", kSeen + "press MainMenuPanel OpenGift\nadvance 1"},
         {"game", "press MainMenuPanel NewGame\nadvance 3"},
         {"pause", "press MainMenuPanel NewGame\nadvance 3\npress MainGamePanel Pause\nadvance 1"},
+        {"pause_howtoplay", "press MainMenuPanel NewGame\nadvance 3\npress MainGamePanel Pause\nadvance 1\npress PausePopup ShowHelp\nadvance 1"},
         {"gift", "press MainMenuPanel NewGame\nadvance 3\npress MainGamePanel OpenGift\nadvance 1"},
         {"combo_tip", std::string("press MainMenuPanel NewGame\nadvance 3\nboard ") + kAllRed + "\ntap 0 0\nadvance 1.2"},
         {"won", std::string("press MainMenuPanel NewGame\nadvance 3\nboard ") + kAllRed + "\ntap 0 0\nadvance 3.2"},
@@ -67,7 +73,7 @@ TEST(ScreensInEveryLanguage, EachScreenIsPhotographedInEachLanguage) {
         }
     }
     // The language changes what the screens say.
-    for (const char* name : {"menu", "pause", "game_over"}) {
+    for (const char* name : {"menu", "pause", "game_over", "howtoplay"}) {
         fw::Image zh, en;
         std::string err;
         ASSERT_TRUE(fw::LoadPng((root / "zh" / (std::string(name) + ".png")).string(), 4, zh, &err));

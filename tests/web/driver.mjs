@@ -10,7 +10,7 @@ export async function runInPage(lines, seed = 1) {
   const browser = await launch();
   try {
     const context = await phone(browser);
-    const page = await open(context, `${url}?no-sw&driven&seed=${seed}`);
+    const page = await open(context, `${url}?no-sw&driven&seed=${seed}`, { keepHowToPlay: true });  // as natively
     const answers = [];
     for (const line of lines) {
       if (line.trim() === "quit") break;  // a page cannot quit; the run ends here

@@ -26,15 +26,27 @@ export async function phone(browser, extra = {}) {
   return browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true, ...extra });
 }
 
-// Opens the page and waits for its first drawn frame; the console is kept on `page.logs`.
-export async function open(context, url) {
+// Opens the page and waits for its first drawn frame; the console is kept on `page.logs`. A new
+// player's how-to-play pages are closed unless `keepHowToPlay` (a driven page runs frames only
+// for its script's commands).
+export async function open(context, url, { keepHowToPlay = false } = {}) {
   const page = await context.newPage();
   page.logs = [];
   page.on("console", (m) => page.logs.push(m.text()));
   page.on("pageerror", (e) => page.logs.push("pageerror: " + e.message));
   await page.goto(url);
   await waitFirstFrame(page);
+  if (!keepHowToPlay) await closeHowToPlay(page);
   return page;
+}
+
+// A new player first sees how to play over the menu; it is closed as a player would, so every
+// test starts from the menu.
+export async function closeHowToPlay(page) {
+  if (!(await command(page, "state")).screens.includes("HowToPlayPopup")) return;
+  await popupOpen(page, "HowToPlayPopup");
+  await touchButton(page, "HowToPlayPopup", "Close");
+  await settle(page, (s) => !s.screens.includes("HowToPlayPopup"));
 }
 
 export async function waitFirstFrame(page) {

@@ -232,7 +232,8 @@ test("a full localStorage keeps the game playing, and says so", () => withPhone(
   await popupOpen(page, "PausePopup");
   await touchButton(page, "PausePopup", "BackToMenu");  // saves
   await popupOpen(page, "MainMenuPanel");
-  assert.ok(page.logs.some((l) => /refused to store "savedata" \(QuotaExceededError\)/.test(l)), page.logs.join("\n"));
+  // The first refusal is said (closing how to play already tried to store that it was seen).
+  assert.ok(page.logs.some((l) => /refused to store "(savedata|howtoplay)" \(QuotaExceededError\)/.test(l)), page.logs.join("\n"));
   // Nothing is lost for this visit: Continue finds the board in memory.
   await popupOpen(page, "GiftPopup");  // the menu offers a gift on every return
   await touchButton(page, "GiftPopup", "Close");

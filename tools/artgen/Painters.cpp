@@ -29,6 +29,7 @@ Painters AllPainters(const Font& font) {
     AddBannerArt(p);
     AddGlyphArt(p, font);
     AddUiArt(p, font);
+    AddHelpArt(p);
     return p;
 }
 

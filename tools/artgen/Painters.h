@@ -34,6 +34,7 @@ void AddSceneryArt(Painters& out);                   // SceneryArt.cpp: bg_game,
 void AddBannerArt(Painters& out);                    // BannerArt.cpp: Bonustip*
 void AddGlyphArt(Painters& out, const Font& font);   // GlyphArt.cpp: glyph_* (symbol font)
 void AddUiArt(Painters& out, const Font& font);      // UiArt.cpp: screens and popups (ui_*, hud_*, btn_*, icon_*, ...)
+void AddHelpArt(Painters& out);                      // HelpArt.cpp: the how-to-play pages (help_*, icon_help, ...)
 
 // All of the above. `font` must outlive the result.
 Painters AllPainters(const Font& font);
