@@ -116,6 +116,8 @@ void GameOverPopup::OnAddRewardScoreFinished() {
     SetShown("rewardscore", false);  // landed in the score: it does not stay over the score box
     if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->ScoreScale();
     gm->gameStatus->AddScore(gm->gameStatus->gameOverReward);
+    // The defeat view opened while the reward flew: its final score takes the reward in too.
+    if (lost) ShowFinalScore();
     StoreSettledLevel();
 }
 
@@ -139,6 +141,12 @@ void GameOverPopup::GameOver() {
     gm->Save();
     SetShown("result", false);
     SetShown("lose", true);
+    lost = true;
+    ShowFinalScore();
+}
+
+void GameOverPopup::ShowFinalScore() {
+    GameManager* gm = GameManager::Instance();
     const int score = gm->gameStatus->currentScore;
     (*this)["score"].Set(Tools::ParseScoreNumberToBitmap(score));
     if (gm->gameData.highScore < score) {

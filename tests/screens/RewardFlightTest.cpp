@@ -87,3 +87,17 @@ TEST_F(RewardFlightTest, ItFliesUnderAGiftPopupOpenedAfterItAndOverItsOwnPopup) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RewardFlightTest, TheDefeatViewsFinalScoreTakesInTheRewardOnceItLands) {
+    StartNewGame();
+    DeadBoard(1, 20, 9);  // 3800 - 9 x 380 = 380: 400 in all, below the target of 1000
+    Advance(6);
+    ASSERT_NE(Screen("GameOverPopup"), nullptr);
+    EXPECT_EQ(gm()->gameStatus->currentScore, 400);
+    EXPECT_EQ(Text("GameOverPopup", "score"), Tools::ParseScoreNumberToBitmap(400));
+    EXPECT_EQ(gm()->gameData.highScore, 400);
+}
+
+}  // namespace
