@@ -56,6 +56,10 @@ public:
     bool CheckAvailableCubes(bool useitem3);
     void StartPrompt();
     void StopPrompt();
+    // While held (the pause popup is open) the hint neither pulses nor counts down; released, it
+    // goes on where it was. Holds nest.
+    void HoldPrompt();
+    void ReleasePrompt();
     void CubeGroupStatistics();
     // Items (items/)
     void Bomb(Cube* cube);
@@ -92,6 +96,10 @@ private:
     bool CloseColumns();
     bool AnyArrangementHasAMove() const;
     int RedrawWithProbability(int picked, float p);
+    int promptHolds_ = 0;
+    double promptHeldAt_ = 0;
+    float promptHeldStart_ = 0;  // the timer's start as the hold found it
+    CubeListPtr promptHeldPulse_;  // the group that pulsed when the hold began
 
 public:
     // The chance that a pick of colour c is drawn again next to blocks of colours left and below.

@@ -7,8 +7,31 @@
 #include "support/MyDebug.h"
 
 void CubeManager::Update() {
+    if (promptHolds_ > 0) return;
     // The slack absorbs float rounding of the stored start time.
     if (promptStartTime != 0 && Now() - promptStartTime + 1e-4 >= 4.0 && !GameManager::gameOver) StartPrompt();
+}
+
+void CubeManager::HoldPrompt() {
+    if (promptHolds_++ > 0) return;
+    promptHeldAt_ = Now();
+    promptHeldStart_ = promptStartTime;
+    promptHeldPulse_.reset();
+    if (promptCubeList && !promptCubeList->empty()) {
+        for (Cube* c : *promptCubeList) c->StopPrompt();
+        promptHeldPulse_ = promptCubeList;
+    }
+}
+
+void CubeManager::ReleasePrompt() {
+    if (promptHolds_ == 0 || --promptHolds_ > 0) return;
+    // Only what the hold stopped goes on: a clear, a new board or the level's end meanwhile
+    // gave the hint a new start (or none) of its own.
+    if (promptStartTime != 0 && promptStartTime == promptHeldStart_)
+        promptStartTime += static_cast<float>(Now() - promptHeldAt_);
+    if (promptHeldPulse_ && promptHeldPulse_ == promptCubeList)
+        for (Cube* c : *promptCubeList) c->StartPrompt();
+    promptHeldPulse_.reset();
 }
 
 void CubeManager::StartPrompt() {

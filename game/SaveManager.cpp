@@ -207,6 +207,7 @@ void SaveManager::Save(const GameData& dataToSave) {
 
 GameData SaveManager::Load() {
     GameData data;
+    recordFound_ = false;
     fw::Settings* settings = scene().settings;
     if (!settings) {
         MyDebug::Log("Error: " + saveKey + " does not exist-> set default value ");
@@ -221,6 +222,7 @@ GameData SaveManager::Load() {
             return data;
         }
     }
+    recordFound_ = true;
     const std::string content = settings->GetString(key);
     std::string why;
     if (std::optional<GameData> stored = DeserializeProperties(content, &why)) {

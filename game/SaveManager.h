@@ -22,6 +22,8 @@ public:
     void Save(const GameData& dataToSave);
     // The stored record, or the default one when nothing readable is stored.
     GameData Load();
+    // Whether the last Load found a record stored (readable or not): false on a first start.
+    bool RecordFound() const { return recordFound_; }
 
     // The text to store: Base64 of the record's portable binary form.
     static std::string SerializeProperties(const GameData& dataToSave);
@@ -40,4 +42,5 @@ private:
     void KeepDamaged(const std::string& content, const std::string& why);
 
     const std::string saveKey = "savedata";
+    bool recordFound_ = false;
 };

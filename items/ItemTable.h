@@ -27,5 +27,8 @@ inline constexpr std::array<ItemInfo, 3> kItems{{
 }};
 inline constexpr int kItemCount = static_cast<int>(kItems.size());
 
+// Each item's name in the text tables, in the rows' order (as the gifts and the advert name them).
+inline constexpr std::array<const char*, kItemCount> kItemNameKeys{"item.bomb", "item.colour_switch", "item.shuffle"};
+
 // The row of item `n` (1-based), or null.
 inline const ItemInfo* Item(int n) { return n >= 1 && n <= kItemCount ? &kItems[n - 1] : nullptr; }

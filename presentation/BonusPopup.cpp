@@ -4,6 +4,7 @@
 #include "game/GameManager.h"
 #include "platform/core/Template.h"
 #include "platform/core/Widgets.h"
+#include "screens/WinPopup.h"
 #include "support/Texts.h"
 #include "support/Tools.h"
 
@@ -28,7 +29,11 @@ const char* BonusPopup::BannerFor(int n) {
 }
 
 void BonusPopup::ShowBonusPopup(bool bomb, const std::vector<Cube*>& list) {
-    fw::SceneObject* obj = GameManager::Instance()->uiSpawnPool->Spawn("BonusPopUp");
+    GameManager* gm = GameManager::Instance();
+    // The tip and the target-reached banner share the place over the board: the banner goes.
+    if (fw::SceneObject* win = gm->winPopup.get())
+        if (auto* popup = win->GetComponent<WinPopup>()) popup->MakeWay();
+    fw::SceneObject* obj = gm->uiSpawnPool->Spawn("BonusPopUp");
     if (!obj) return;
     BonusPopup* tip = obj->GetComponent<BonusPopup>();
     tip->bomb = bomb;

@@ -51,6 +51,29 @@ static float LabelWidth(fw::BoundProperty& p) {
     return label ? label->Width() * n->localScale.x : 0;
 }
 
+// How far right of the label's position its centre lies, for a drawn width `width`.
+static float CentreOffset(const fw::SceneObject* n, float width) {
+    auto* label = n ? n->GetComponent<fw::SymbolLabel>() : nullptr;
+    if (!label) return 0;
+    switch (label->align) {
+        case fw::Align::Left: return width * 0.5f;
+        case fw::Align::Right: return -width * 0.5f;
+        case fw::Align::Center: break;
+    }
+    return 0;
+}
+
+// Where the flying label of width `width` ends, in its parent's frame: centred on the HUD's
+// score, where its points go (no HUD: straight up, as far as the score would be).
+static fw::Vec3 FlightEnd(const fw::SceneObject* flying, float width) {
+    const MainGameUIManager* ui = GameManager::Instance()->mainGameUIManager.get();
+    const fw::SceneObject* parent = flying ? flying->parent() : nullptr;
+    if (!ui || !ui->scoreTS || !parent) return {width * 0.5f * 0.75f, 375, 0};
+    const fw::Vec3 score = ui->scoreTS->gameObject()->WorldPosition(), origin = parent->WorldPosition();
+    const fw::Vec3 scale = parent->WorldScale();
+    return {(score.x - origin.x) / scale.x - CentreOffset(flying, width), (score.y - origin.y) / scale.y, 0};
+}
+
 void GameOverPopup::InitUI() {
     GameManager* gm = GameManager::Instance();
     SetShown("result", true);
@@ -77,10 +100,12 @@ void GameOverPopup::AddRewardScore() {
     SetShown("rewardscore", true);
     fw::BoundProperty& flying = (*this)["rewardscore"];
     flying.Set(Tools::ParseScoreNumberToBitmap(reward) + "s");
+    // Its own line under the reward line, lined up with the reward's number (the template's
+    // flying label is right-aligned), then onto the score.
     const fw::Vec3 start{LabelWidth((*this)["reward"]) * 0.5f, -66, 0};
     if (fw::SceneObject* n = flying.node()) n->localPosition = start;
     rewardScoreTP->from = start;
-    rewardScoreTP->to = {LabelWidth(flying) * 0.5f * 0.75f, 375, 0};
+    rewardScoreTP->to = FlightEnd(flying.node(), LabelWidth(flying));
     rewardScoreTP->PlayForward();
 }
 
@@ -91,6 +116,8 @@ void GameOverPopup::OnAddRewardScoreFinished() {
     SetShown("rewardscore", false);  // landed in the score: it does not stay over the score box
     if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->ScoreScale();
     gm->gameStatus->AddScore(gm->gameStatus->gameOverReward);
+    // The defeat view opened while the reward flew: its final score takes the reward in too.
+    if (lost) ShowFinalScore();
     StoreSettledLevel();
 }
 
@@ -114,6 +141,12 @@ void GameOverPopup::GameOver() {
     gm->Save();
     SetShown("result", false);
     SetShown("lose", true);
+    lost = true;
+    ShowFinalScore();
+}
+
+void GameOverPopup::ShowFinalScore() {
+    GameManager* gm = GameManager::Instance();
     const int score = gm->gameStatus->currentScore;
     (*this)["score"].Set(Tools::ParseScoreNumberToBitmap(score));
     if (gm->gameData.highScore < score) {

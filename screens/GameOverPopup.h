@@ -29,4 +29,7 @@ private:
     void LeaveLostLevel();
     void StoreSettledLevel();
     int owedReward = 0;  // the reward in flight, owed to the score until it lands
+    bool lost = false;   // the defeat view is shown
+    // The defeat view's final score and new-record mark, from the score as it stands.
+    void ShowFinalScore();
 };

@@ -4,9 +4,12 @@
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
 #include "game/Grants.h"
+#include "game/SaveManager.h"
+#include "items/ItemTable.h"
 #include "screens/AdPopup.h"
 #include "screens/GiftPopup.h"
 #include "screens/PathTools.h"
+#include "support/Texts.h"
 #include "support/Tools.h"
 
 MainMenuUIManager::MainMenuUIManager() {
@@ -49,10 +52,15 @@ void MainMenuUIManager::InitUI() {
     // A first run has no level to show: no "level 0".
     SetShown("levelplate", data.lastLevel != 0);
     (*this)["lastlevel"].Set(Tools::ParseLevelNumberToBitmap(data.lastLevel));
+    // The best score, once there is one.
+    SetShown("best", data.highScore > 0);
+    (*this)["best"].Set(Tr("menu.best", {std::to_string(data.highScore)}));
     if (GameManager::firstOpen) {
         GameManager::firstOpen = false;
         gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
         GrantToPlayer(Grants::kWelcome);
+        // The notice names the first login: later starts grant the same and say nothing.
+        if (gm->saveManager->RecordFound()) SetShown("notice", false);
     } else {
         OpenGift();
         SetShown("notice", false);
@@ -89,6 +97,16 @@ void MainMenuUIManager::OpenGift() {
     GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems());
 }
 
+// What the advert grants, by the names the item buttons and gifts use ("炸弹x1,换色x1,重排x1").
+std::string MainMenuUIManager::AdvertReward() {
+    std::vector<std::string> args;
+    for (const ItemInfo& item : kItems) {
+        args.push_back(Tr(kItemNameKeys[item.number - 1]));
+        args.push_back(std::to_string(Grants::kAdvert.items[item.number - 1]));
+    }
+    return Tr("ad.items", args);
+}
+
 void MainMenuUIManager::PlayAD() {
-    AdPopup::ShowAdPopup("@ad.items", [] { GrantToPlayer(Grants::kAdvert); });
+    AdPopup::ShowAdPopup(AdvertReward(), [] { GrantToPlayer(Grants::kAdvert); });
 }

@@ -1,6 +1,8 @@
 // The main menu: diamonds and last level, new game, continue (10 diamonds without a saved
 // board), the gift and the advert offers, and the welcome bonus of the first opening.
 #pragma once
+#include <string>
+
 #include "platform/core/Event.h"
 #include "screens/UIManagerBase.h"
 
@@ -12,6 +14,8 @@ public:
     void LoadGame();
     void OpenGift();
     void PlayAD();
+    // The advert's reward as its popup says it, in the language shown.
+    static std::string AdvertReward();
 
 protected:
     void Init() override;

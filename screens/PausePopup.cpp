@@ -1,6 +1,7 @@
 #include "screens/PausePopup.h"
 
 #include "audio/AudioManager.h"
+#include "board/CubeManager.h"
 #include "game/GameManager.h"
 #include "screens/HowToPlayPopup.h"
 #include "screens/MainMenuUIManager.h"
@@ -26,7 +27,16 @@ fw::SceneObject* PausePopup::ShowPausePopup() {
 
 void PausePopup::Init() {
     InitUI();
+    // Nothing on the board moves while the game is paused: the hint waits for the game.
+    if (CubeManager* cm = GameManager::Instance()->cubeManager) {
+        cm->HoldPrompt();
+        heldHint_ = cm->ref<CubeManager>();
+    }
     UIManagerBase::Init();
+}
+
+void PausePopup::OnDestroy() {
+    if (CubeManager* cm = heldHint_.get()) cm->ReleasePrompt();
 }
 
 void PausePopup::InitUI() {

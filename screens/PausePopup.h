@@ -3,6 +3,8 @@
 #include "platform/core/Ref.h"
 #include "screens/UIManagerBase.h"
 
+class CubeManager;
+
 class PausePopup : public UIManagerBase {
 public:
     PausePopup();
@@ -15,9 +17,10 @@ public:
 
 protected:
     void Init() override;
+    void OnDestroy() override;
 
 private:
     void InitUI();
-
-    fw::Ref<fw::SceneObject> help_;  // the how-to-play pages opened from here
+    fw::Ref<CubeManager> heldHint_;  // the hint kept still while the game is paused
+    fw::Ref<fw::SceneObject> help_;   // the how-to-play pages opened from here
 };

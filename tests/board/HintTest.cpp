@@ -83,6 +83,53 @@ TEST_F(HintTest, NoHintWhileGameOver) {
     EXPECT_NE(cm()->promptStartTime, 0);
 }
 
+// A game on this board, paused from the in-game screen's button.
+class PausedHintTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        Press("MainMenuPanel", "NewGame");
+        PutBoard({"BBBG", "RRGG"});
+    }
+};
+
+TEST_F(PausedHintTest, APulseStopsWhilePausedAndGoesOnAfter) {
+    Advance(4.1);
+    ASSERT_FALSE(Pulsing(cm()).empty());
+    Press("MainGamePanel", "Pause");
+    EXPECT_TRUE(Pulsing(cm()).empty());
+    EXPECT_EQ(At(0, 2)->cubeBg->localScale, (fw::Vec3{1, 1, 1}));
+    // Once the popup has come in, nothing in the scene moves: the loop may sleep.
+    Advance(1);
+    EXPECT_EQ(scene().CurrentActivity(), fw::Scene::Activity::Idle);
+    Advance(10);
+    EXPECT_TRUE(Pulsing(cm()).empty());
+    Press("PausePopup", "Close");
+    EXPECT_EQ(Pulsing(cm()), (std::vector<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 3}}));
+}
+
+TEST_F(PausedHintTest, TheCountDownWaitsWhilePaused) {
+    Advance(2.5);
+    Press("MainGamePanel", "Pause");
+    Advance(10);
+    EXPECT_TRUE(Pulsing(cm()).empty());
+    Press("PausePopup", "Close");
+    // What was left of the four seconds, counted from the close.
+    Advance(1.3);
+    EXPECT_TRUE(Pulsing(cm()).empty());
+    Advance(0.4);
+    EXPECT_FALSE(Pulsing(cm()).empty());
+}
+
+TEST_F(PausedHintTest, LeavingFromThePauseLeavesNoHintBehind) {
+    Advance(4.1);
+    Press("MainGamePanel", "Pause");
+    Press("PausePopup", "BackToMenu");
+    Frames(2);
+    EXPECT_EQ(cm()->promptStartTime, 0);
+    EXPECT_FALSE(cm()->promptCubeList);
+}
+
 TEST_F(HintTest, CensusOrderTwoOneTwoThree) {
     // Groups found from the bottom-left in creation order have sizes 2, 1, 2 and 3.
     PutBoard({"RRYGGBBB"});

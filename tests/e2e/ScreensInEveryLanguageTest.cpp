@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 // A board of one colour: the first tap clears it all and wins the level.
 const char* kAllRed = "RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR";
+// Fifteen reds reach level 1's target with groups left to play.
+const char* kReached = "........../........../........../........../........../........../........../GGGBB...../RRRRRYYYBB/RRRRRRRRRR";
 // One pair and eight single blocks: even with its bonus the level ends below its target.
 const char* kLast = "........../........../........../........../........../........../........../........../........../RRGBYPGBYP";
 
@@ -42,6 +44,8 @@ const std::vector<Shot>& Shots() {
         {"gift", "press MainMenuPanel NewGame\nadvance 3\npress MainGamePanel OpenGift\nadvance 1"},
         {"combo_tip", std::string("press MainMenuPanel NewGame\nadvance 3\nboard ") + kAllRed + "\ntap 0 0\nadvance 1.2"},
         {"won", std::string("press MainMenuPanel NewGame\nadvance 3\nboard ") + kAllRed + "\ntap 0 0\nadvance 3.2"},
+        {"play_on", std::string("press MainMenuPanel NewGame\nadvance 3\nboard ") + kReached + "\ntap 0 0\nadvance 2.9"},
+        {"target_mark", std::string("press MainMenuPanel NewGame\nadvance 3\nboard ") + kReached + "\ntap 0 0\nadvance 6"},
         {"revive_gift", std::string("press MainMenuPanel NewGame\nadvance 3\nboard ") + kLast + "\ntap 0 0\nadvance 4"},
         {"game_over", std::string("press MainMenuPanel NewGame\nadvance 3\nboard ") + kLast +
                           "\ntap 0 0\nadvance 4\npress GiftPopup Close\nadvance 1"},

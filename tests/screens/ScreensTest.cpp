@@ -1,6 +1,6 @@
 // The screen framework (keyed look-up, Init and Close hooks, template paths) and the rewards
 // that arrive after a watched video.
-#include "../common/GameFixture.h"
+#include "LevelEndFixture.h"
 #include "platform/core/Template.h"
 #include "screens/AdPopup.h"
 #include "screens/PathTools.h"
@@ -84,11 +84,65 @@ TEST_F(ScreensTest, AdvertWithoutARewardClosesAndGrantsNothing) {
 
 TEST_F(ScreensTest, MenuAdvertGivesOneOfEachItem) {
     Drive("press MainMenuPanel PlayAD");
+    // Named as the item buttons and gifts name them.
+    EXPECT_EQ(Text("AdPopup", "content"), "炸弹x1,换色x1,重排x1");
     Press("AdPopup", "PlayAD");
     Drive("report OnRewardVideoPlayed");
     EXPECT_EQ(gm()->gameData.item1Count, 11);
     EXPECT_EQ(gm()->gameData.item2Count, 11);
     EXPECT_EQ(gm()->gameData.item3Count, 11);
+    Boot(7, Stored(GameData{}, "en"));
+    Drive("press MainMenuPanel PlayAD");
+    EXPECT_EQ(Text("AdPopup", "content"), "Bomb x1, Colour switch x1, Shuffle x1");
+}
+
+TEST_F(ScreensTest, TheFirstLoginNoticeShowsOnlyOnTheStartThatFirstGrantsIt) {
+    // A first start: the welcome items, and the notice that says so.
+    EXPECT_TRUE(Shown("MainMenuPanel", "notice"));
+    EXPECT_EQ(gm()->gameData.item1Count, 10);
+    gm()->Save();
+    const auto record = SaveManager::DeserializeProperties(game->settings()->GetString("savedata"));
+    ASSERT_TRUE(record);
+    // The next start grants them again, but it is no first login.
+    Boot(8, Stored(*record));
+    EXPECT_EQ(gm()->gameData.item1Count, 20);
+    EXPECT_FALSE(Shown("MainMenuPanel", "notice"));
+    // Neither is a start whose stored record could not be read.
+    auto damaged = std::make_unique<fw::MemorySettings>();
+    damaged->SetString("savedata", "not a record");
+    Boot(9, std::move(damaged));
+    EXPECT_EQ(gm()->gameData.item1Count, 10);
+    EXPECT_FALSE(Shown("MainMenuPanel", "notice"));
+}
+
+TEST_F(ScreensTest, TheMenuShowsTheBestScoreOnceThereIsOne) {
+    EXPECT_FALSE(Shown("MainMenuPanel", "best"));  // nothing to show on a first start
+    struct Case {
+        std::string lang;
+        int best;
+        bool shown;
+        std::string text;
+    };
+    for (const Case& c : {Case{"zh", 0, false, ""}, Case{"zh", 4600, true, "最高分 4600"}, Case{"en", 123456, true, "Best 123456"}}) {
+        SCOPED_TRACE(c.lang + " " + std::to_string(c.best));
+        GameData record;
+        record.highScore = c.best;
+        Boot(7, Stored(record, c.lang));
+        EXPECT_EQ(Shown("MainMenuPanel", "best"), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(Text("MainMenuPanel", "best"), c.text);
+        }
+    }
+}
+
+TEST_F(ScreensTest, ABestScoreSetByALossShowsOnTheMenuAfterIt) {
+    Press("MainMenuPanel", "NewGame");
+    Advance(2);
+    gm()->gameData.highScore = 2500;  // as a lost level leaves it
+    Press("MainGamePanel", "Pause");
+    Press("PausePopup", "BackToMenu");
+    EXPECT_TRUE(Shown("MainMenuPanel", "best"));
+    EXPECT_EQ(Text("MainMenuPanel", "best"), "最高分 2500");
 }
 
 }  // namespace

@@ -1124,7 +1124,7 @@ void AddUiArt(Painters& out, const Font& font) {
     // The banners' words are part of the picture, so each language has its own ("name@lang").
     out.Add("win_banner", [&font](Canvas& cv) { PaintResultBanner(cv, font, true, "过关!"); });
     out.Add("lose_banner", [&font](Canvas& cv) { PaintResultBanner(cv, font, false, "失败"); });
-    out.Add("win_banner@en", [&font](Canvas& cv) { PaintResultBanner(cv, font, true, "Cleared!"); });
+    out.Add("win_banner@en", [&font](Canvas& cv) { PaintResultBanner(cv, font, true, "Passed!"); });
     out.Add("lose_banner@en", [&font](Canvas& cv) { PaintResultBanner(cv, font, false, "Failed"); });
     out.Add("star_big", PaintStarBig);
     out.Add("gift_box_big", PaintGiftBoxBig);
