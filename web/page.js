@@ -247,6 +247,10 @@
   });
   window.addEventListener("pagehide", () => Cubefall.save());
 
+  // While the page's video plays it has the keys, as a phone's video would: none reaches the
+  // game underneath (Escape there would close the popup that waits for the reward).
+  window.addEventListener("keydown", (e) => { if (!$("video").hidden) e.stopImmediatePropagation(); }, { capture: true });
+
   // --- the first touch: sound may start, the back button may be caught
   for (const type of ["touchstart", "mousedown", "keydown"]) {
     window.addEventListener(type, () => { audio.unlock(); armBackTrap(); }, { capture: true, passive: true });

@@ -188,6 +188,7 @@ test("a reward video from the page host grants its reward", () => withPhone(asyn
   await touchButton(page, "AdPopup", "PlayAD");
   await page.waitForFunction(() => !document.getElementById("video").hidden);
   await page.screenshot({ path: path.join(SHOTS, "reward-video.png") });
+  await page.keyboard.press("Escape");  // the video has the keys: the popup below stays for its reward
   const s = await settle(page, (t) => t.items[0] === items[0] + 1, 8000);
   assert.deepEqual(s.items, items.map((n) => n + 1));
   assert.ok(await page.evaluate(() => document.getElementById("video").hidden), "the overlay closes");
