@@ -157,12 +157,12 @@ TEST_F(FlowTest, ALossAboveTheBestScoreShowsAndKeepsIt) {
         Advance(5 * 0.15 + 1.05 + 2);
         ASSERT_TRUE(Shown("GameOverPopup", "lose"));
         EXPECT_EQ(Shown("GameOverPopup", "highscore"), shown);
-        // The score as the loss is shown, before the reward has flown in.
-        EXPECT_EQ(Text("GameOverPopup", "score"), Tools::ParseScoreNumberToBitmap(4600));
-        EXPECT_EQ(gm()->gameData.highScore, shown ? 4600 : best);
+        // The final score once the reward has flown in, and the best kept with it.
+        EXPECT_EQ(Text("GameOverPopup", "score"), Tools::ParseScoreNumberToBitmap(6500));
+        EXPECT_EQ(gm()->gameData.highScore, shown ? 6500 : best);
         const auto stored = SaveManager::DeserializeProperties(game->settings()->GetString("savedata"));
         ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->highScore, shown ? 4600 : best);
+        EXPECT_EQ(stored->highScore, shown ? 6500 : best);
     }
 }
 
