@@ -38,7 +38,7 @@ const std::vector<Shot>& Shots() {
         {"menu_gift", kSeen + "press MainMenuPanel OpenGift\nadvance 1"},
         {"game", "press MainMenuPanel NewGame\nadvance 3"},
         {"keyboard", "press MainMenuPanel NewGame\nadvance 3\nkey up\nkey up\nkey right\nadvance 0.5"},
-        {"quit", "key escape\nadvance 1"},
+        {"quit", kSeen + "key escape\nadvance 1"},
         {"pause", "press MainMenuPanel NewGame\nadvance 3\npress MainGamePanel Pause\nadvance 1"},
         {"pause_howtoplay", "press MainMenuPanel NewGame\nadvance 3\npress MainGamePanel Pause\nadvance 1\npress PausePopup ShowHelp\nadvance 1"},
         {"gift", "press MainMenuPanel NewGame\nadvance 3\npress MainGamePanel OpenGift\nadvance 1"},
