@@ -203,8 +203,12 @@ void GameManager::Update() { GiftTimer(); }
 void GameManager::GiftTimer() {
     if (giftPopupIsOpen || giftPopupTimer == 0) return;
     if (Now() - giftPopupTimer + 1e-4 < 30) return;
-    // A due offer waits for a still board with no item armed: it never cuts into a move.
+    // A due offer waits for a still board with no item armed: it never cuts into a move. Nor
+    // into another popup (pause, how to play, an advert...): it comes once that has closed.
     if (cubeIsMoving || isUsingItem1 || isUsingItem2) return;
+    if (UIManagerBase* top = UIManagerBase::Top();
+        top && top != mainGameUIManager.get() && !dynamic_cast<MainMenuUIManager*>(top))
+        return;
     GiftPopup::ShowGiftPopup(2, GiftPopup::DiamondsAndItems());
 }
 

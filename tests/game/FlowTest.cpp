@@ -259,6 +259,8 @@ TEST_F(FlowTest, ContinueWithoutASavedBoardCostsTenDiamonds) {
 }
 
 TEST_F(FlowTest, TimedGiftComesThirtySecondsAfterAGiftCloses) {
+    Advance(0.5);
+    Press("HowToPlayPopup", "Close");  // a new player's first menu shows it; the offer would wait for it
     Press("MainMenuPanel", "OpenGift");
     ASSERT_NE(Screen("GiftPopup"), nullptr);
     EXPECT_TRUE(GameManager::giftPopupIsOpen);
@@ -297,6 +299,15 @@ TEST_F(FlowTest, ADueTimedGiftWaitsForAStillBoardAndNoArmedItem) {
     EXPECT_EQ(Screen("GiftPopup"), nullptr);
     Settle();
     Frames(1);
+    ASSERT_NE(Screen("GiftPopup"), nullptr);
+    Press("GiftPopup", "Close");
+    // Due while the game is paused: it waits for the pause popup to close.
+    Advance(29.9);
+    Press("MainGamePanel", "Pause");
+    Advance(1);
+    EXPECT_EQ(Screen("GiftPopup"), nullptr);
+    Press("PausePopup", "Close");
+    Advance(0.5);
     EXPECT_NE(Screen("GiftPopup"), nullptr);
 }
 
