@@ -293,7 +293,7 @@ json HeadlessDriver::State() {
     }
     state["screens"] = screens;
     // The armed item (0: none) and the block it has chosen.
-    const int armed = GameManager::isUsingItem1 ? 1 : GameManager::isUsingItem2 ? 2 : 0;
+    const int armed = GameManager::ArmedItem();
     Cube* chosen = armed == 1 ? GameManager::usingItem1Cube.get() : armed == 2 ? GameManager::usingItem2Cube.get() : nullptr;
     state["item"] = {{"armed", armed}, {"block", chosen ? json::array({chosen->row, chosen->column}) : json(nullptr)}};
     json calls = json::array();

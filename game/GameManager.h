@@ -54,6 +54,8 @@ public:
     static inline fw::Ref<Cube> usingItem1Cube;
     static inline bool isUsingItem2 = false;
     static inline fw::Ref<Cube> usingItem2Cube;
+    // The armed item: 1 the bomb, 2 the colour switch, 0 none.
+    static int ArmedItem() { return isUsingItem1 ? 1 : isUsingItem2 ? 2 : 0; }
     static inline bool firstOpen = true;
     static inline bool giftPopupIsOpen = false;
     static inline float giftPopupTimer = 0;

@@ -102,7 +102,7 @@ void KeyboardPlay::InLevel(MainGameUIManager* ui, fw::Key k) {
     if (IsBack(k)) {
         // An armed item is the topmost thing on the board: the back key puts it away first,
         // as its own button does; otherwise it pauses.
-        const int armed = GameManager::isUsingItem1 ? 1 : GameManager::isUsingItem2 ? 2 : 0;
+        const int armed = GameManager::ArmedItem();
         if (armed && gm->level->TakesMoves()) ui->PressButton("UseItem" + std::to_string(armed));
         else ui->PressButton("Pause");
         return;
@@ -167,7 +167,7 @@ void KeyboardPlay::Walk(int rows, int columns) {
 // passed over, as its button would refuse it.
 void KeyboardPlay::CycleItems(MainGameUIManager* ui) {
     if (!GameManager::Instance()->level->TakesMoves()) return;
-    const int armed = GameManager::isUsingItem1 ? 1 : GameManager::isUsingItem2 ? 2 : 0;
+    const int armed = GameManager::ArmedItem();
     if (armed == 1) ui->CloseItem1Popup();
     if (armed == 2) ui->CloseItem2Popup();
     for (const ItemInfo& item : kItems) {

@@ -1,8 +1,6 @@
 #include "presentation/BoardCursor.h"
 
 #include <algorithm>
-#include <array>
-#include <deque>
 #include <string>
 
 #include "board/Cube.h"
@@ -158,25 +156,10 @@ void BoardCursor::Unlight() {
     }
 }
 
-// The group of `from` (same colour, joined by edges), lit with its value, as a tap would take it.
+// The group of `from`, lit with its value: the board's own search, as a tap would take it (the
+// board is still whenever a group is lit, so the search disturbs nothing under way).
 void BoardCursor::Light(Cube* from) {
-    std::array<std::array<Cube*, 10>, 10> grid{};
-    for (Cube* c : GameManager::Instance()->cubeManager->AllCubeList)
-        if (c->OnBoard() && c->row >= 0 && c->row < 10 && c->column >= 0 && c->column < 10) grid[c->row][c->column] = c;
-    std::vector<Cube*> group{from};
-    std::array<std::array<bool, 10>, 10> seen{};
-    seen[from->row][from->column] = true;
-    for (size_t i = 0; i < group.size(); ++i) {
-        const Cube* c = group[i];
-        const int cells[4][2] = {{c->row - 1, c->column}, {c->row + 1, c->column}, {c->row, c->column - 1}, {c->row, c->column + 1}};
-        for (auto& cell : cells) {
-            if (cell[0] < 0 || cell[0] >= 10 || cell[1] < 0 || cell[1] >= 10 || seen[cell[0]][cell[1]]) continue;
-            Cube* n = grid[cell[0]][cell[1]];
-            if (!n || n->color != from->color) continue;
-            seen[cell[0]][cell[1]] = true;
-            group.push_back(n);
-        }
-    }
+    const std::vector<Cube*> group = *GameManager::Instance()->cubeManager->SearchGroup(from);
     if (group.size() < 2) return Unlight();  // a lone block does nothing
     const bool same = group.size() == lit_.size() &&
                       std::all_of(group.begin(), group.end(), [this](Cube* c) {

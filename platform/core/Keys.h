@@ -7,6 +7,9 @@ namespace fw {
 
 enum class Key { Up, Down, Left, Right, Enter, Space, Escape, Backspace, Tab, Digit1, Digit2, Digit3, Digit4, P, Back };
 
+// Held down, only the arrows repeat (the cursor walks on); any other key acts once.
+constexpr bool Repeats(Key k) { return k == Key::Up || k == Key::Down || k == Key::Left || k == Key::Right; }
+
 // "up", "enter", "1", "p", "back", ...
 std::string_view KeyName(Key key);
 std::optional<Key> KeyOfName(std::string_view name);

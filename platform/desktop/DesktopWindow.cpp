@@ -139,9 +139,7 @@ std::optional<Key> DesktopWindow::KeyOf(int key, int action, int mods) {
         case GLFW_KEY_P: k = Key::P; break;
         default: return std::nullopt;
     }
-    // Held arrows walk the cursor on; a held Enter or Escape acts once.
-    const bool arrow = *k == Key::Up || *k == Key::Down || *k == Key::Left || *k == Key::Right;
-    if (action == GLFW_REPEAT && !arrow) return std::nullopt;
+    if (action == GLFW_REPEAT && !Repeats(*k)) return std::nullopt;
     return k;
 }
 

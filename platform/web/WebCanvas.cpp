@@ -117,8 +117,7 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
     if (e->ctrlKey || e->altKey || e->metaKey || !c->onKey) return EM_FALSE;
     const std::optional<Key> k = KeyOf(e->key);
     if (!k) return EM_FALSE;
-    const bool arrow = *k == Key::Up || *k == Key::Down || *k == Key::Left || *k == Key::Right;
-    if (e->repeat && !arrow) return EM_TRUE;  // held: acts once, and the page does nothing either
+    if (e->repeat && !Repeats(*k)) return EM_TRUE;  // held: acts once, and the page does nothing either
     return c->onKey(*k) ? EM_TRUE : EM_FALSE;
 }
 

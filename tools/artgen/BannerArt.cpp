@@ -30,11 +30,6 @@ BannerLook LookFor(int level) {
     }
 }
 
-Px Over(Px top, Px under) {
-    const float k = 1 - top.a;
-    return {top.r + under.r * k, top.g + under.g * k, top.b + under.b * k, top.a + under.a * k};
-}
-
 const Color kGoldLight = Rgb(255, 240, 160), kGold = Rgb(250, 196, 60), kGoldDeep = Rgb(176, 108, 18);
 const Color kOutline = Rgb(90, 30, 16);
 

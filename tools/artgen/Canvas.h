@@ -36,6 +36,11 @@ inline Color Lighten(Color c, float t) { return Mix(c, {1, 1, 1, c.a}, t); }
 struct Px {
     float r = 0, g = 0, b = 0, a = 0;
 };
+// `top` composited over `under` (premultiplied).
+inline Px Over(Px top, Px under) {
+    const float k = 1 - top.a;
+    return {top.r + under.r * k, top.g + under.g * k, top.b + under.b * k, top.a + under.a * k};
+}
 inline Px Ink(Color c, float coverage = 1) {
     const float a = std::clamp(c.a * coverage, 0.f, 1.f);
     return {c.r * a, c.g * a, c.b * a, a};

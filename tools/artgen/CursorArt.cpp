@@ -10,11 +10,6 @@ namespace artgen {
 
 namespace {
 
-Px OverPx(Px top, Px under) {
-    const float k = 1 - top.a;
-    return {top.r + under.r * k, top.g + under.g * k, top.b + under.b * k, top.a + under.a * k};
-}
-
 void PaintCursor(Canvas& cv) {
     const float w = float(cv.width()), h = float(cv.height());
     const Vec2 c = cv.centre();
@@ -30,8 +25,8 @@ void PaintCursor(Canvas& cv) {
         // The ring itself: light along the top left, deeper towards the bottom right, a thin dark rim.
         const float along = Clamp01((p.x + p.y) / (w + h));
         const Color body = Mix(Mix(light, mid, along), deep, 0.35f * SmoothStep(-0.5f, 1.2f, ringD + ring * 0.4f));
-        out = OverPx(Ink(deep, cv.Cover(ringD - 1.1f) * 0.8f), out);
-        out = OverPx(Ink(body, cv.Cover(ringD)), out);
+        out = Over(Ink(deep, cv.Cover(ringD - 1.1f) * 0.8f), out);
+        out = Over(Ink(body, cv.Cover(ringD)), out);
         return out;
     });
     // Bright corner ticks: the frame reads as a cursor even over the lightest block.

@@ -46,11 +46,6 @@ struct Placement {
     float inkTop, inkBottom;
 };
 
-Px Over(Px top, Px under) {
-    const float k = 1 - top.a;
-    return {top.r + under.r * k, top.g + under.g * k, top.b + under.b * k, top.a + under.a * k};
-}
-
 void PaintText(Canvas& cv, const Font& font, const std::u32string& text, const Placement& at, const GlyphStyle& st) {
     Field cover(cv.width(), cv.height(), cv.supersample());
     font.Draw(cover, text, at.size, at.origin);

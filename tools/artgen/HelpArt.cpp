@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/artgen/Layers.h"
 #include "tools/artgen/Painters.h"
 #include "tools/artgen/Shapes.h"
 
@@ -13,38 +14,11 @@ namespace artgen {
 
 namespace {
 
-const Color kWhite{1, 1, 1, 1};
-const Color kOutline = Rgb(90, 30, 16);  // the warm outline of the banners and icons
-const Color kNight = Rgb(26, 16, 62);
-const Color kShadow = Rgb(8, 4, 24);
-const Color kGoldLight = Rgb(255, 240, 160), kGold = Rgb(250, 196, 60), kGoldDeep = Rgb(176, 108, 18);
-
-Px Over(Px top, Px under) {
-    const float k = 1 - top.a;
-    return {top.r + under.r * k, top.g + under.g * k, top.b + under.b * k, top.a + under.a * k};
-}
-
-float SmoothMin(float a, float b, float k) {
-    const float t = Clamp01(0.5f + 0.5f * (b - a) / k);
-    return Lerp(b, a, t) - k * t * (1 - t);
-}
-
-float SdPath(Vec2 p, const std::vector<Vec2>& pts) {
-    float best = 1e9f;
-    for (size_t i = 1; i < pts.size(); ++i) best = std::min(best, SdSegment(p, pts[i - 1], pts[i]));
-    return best;
-}
-
 // Every shape below is designed in a box of `design` pixels and scaled to the canvas.
 template <class Sd>
 auto Scaled(Sd sd, float design, const Canvas& cv) {
     const float k = float(cv.width()) / design;
     return [sd, k](Vec2 p) { return sd(p * (1 / k)) * k; };
-}
-
-template <class Sd>
-void Shadow(Canvas& cv, const Sd& sd, Vec2 offset, float soft, float alpha) {
-    cv.Fill([&](Vec2 p) { return Ink(WithAlpha(kShadow, alpha), SmoothStep(soft, -soft, sd(p - offset))); });
 }
 
 // The glossy sticker look of the game's coloured icons: outline, a top-to-bottom gradient, a gloss
@@ -63,28 +37,6 @@ void PaintSticker(Canvas& cv, const Sd& sd, Color base, Color outline, float out
         face = Mix(face, kWhite, gloss);
         return Over(Ink(face, cv.Cover(d)), Ink(outline, cv.Cover(d - outlineWidth)));
     });
-}
-
-// A white glyph for a round button, as the game's other button glyphs: soft shadow, faint cool
-// outline, a cooler lower half.
-template <class Sd>
-void PaintWhiteGlyph(Canvas& cv, const Sd& sd, float top, float bottom) {
-    const float s = cv.width() / 56.f;
-    Shadow(cv, sd, {0, 2.2f * s}, 1.8f * s, 0.55f);
-    const Color low = Mix(kWhite, Rgb(186, 198, 240), 0.4f);
-    cv.Fill([&](Vec2 p) {
-        const float d = sd(p);
-        if (d > 2.5f * s) return Px{};
-        const float t = Clamp01((p.y - top) / (bottom - top));
-        Color col = Mix(kWhite, low, SmoothStep(0.3f, 1.f, t));
-        col = Mix(col, Shade(low, 0.82f), 0.7f * SmoothStep(-1.6f * s, 0.f, d) * t);
-        return Over(Ink(col, cv.Cover(d)), Ink(WithAlpha(kNight, 0.5f), cv.Cover(d - 1.3f * s)));
-    });
-}
-
-void Glitter(Canvas& cv, Vec2 at, float size, float strength) {
-    cv.FillRect(at.x - size, at.y - size, at.x + size, at.y + size,
-                [&](Vec2 p) { return Ink(WithAlpha(kWhite, strength * Sparkle(p - at, size))); }, Blend::Add);
 }
 
 // ---- The hand that taps (64 x 80 design box, fingertip near the top left).
@@ -114,8 +66,8 @@ void PaintHand(Canvas& cv) {
         if (p.y > 68.5f * k) face = Mix(kWhite, Rgb(200, 210, 240), Clamp01((p.y / k - 69) / 10));
         // Knuckle creases between the folded fingers.
         const float crease = std::min(SdSegment(p * (1 / k), {30.5f, 40}, {31, 47}), SdSegment(p * (1 / k), {41.5f, 42}, {42, 49}));
-        face = Mix(face, kOutline, 0.55f * SmoothStep(1.2f, 0.3f, crease));
-        return Over(Ink(face, cv.Cover(d)), Ink(kOutline, cv.Cover(d - 2.4f * k)));
+        face = Mix(face, kBrown, 0.55f * SmoothStep(1.2f, 0.3f, crease));
+        return Over(Ink(face, cv.Cover(d)), Ink(kBrown, cv.Cover(d - 2.4f * k)));
     });
     // The fingernail catches the light.
     cv.Fill([&](Vec2 p) {
@@ -136,7 +88,7 @@ void PaintArrow(Canvas& cv) {
     const auto sd = Scaled(SdArrow, 64, cv);
     const float k = cv.width() / 64.f;
     Shadow(cv, sd, {0, 2.5f * k}, 2 * k, 0.5f);
-    PaintSticker(cv, sd, kGold, kOutline, 2.4f * k, 4 * k, 44 * k);
+    PaintSticker(cv, sd, kGold, kBrown, 2.4f * k, 4 * k, 44 * k);
 }
 
 // ---- The level's target: a flag on a pole (60 x 76).
@@ -157,12 +109,12 @@ void PaintFlag(Canvas& cv) {
         if (d > 3 * k) return Px{};
         const float across = Clamp01((p.x / k - 12.4f) / 5.2f);
         const Color c = Mix(Rgb(255, 236, 170), Rgb(170, 110, 30), across);
-        return Over(Ink(c, cv.Cover(d)), Ink(kOutline, cv.Cover(d - 1.8f * k)));
+        return Over(Ink(c, cv.Cover(d)), Ink(kBrown, cv.Cover(d - 1.8f * k)));
     });
-    PaintSticker(cv, cloth, Rgb(236, 58, 72), kOutline, 2.2f * k, 11 * k, 40 * k);
+    PaintSticker(cv, cloth, Rgb(236, 58, 72), kBrown, 2.2f * k, 11 * k, 40 * k);
     // Gold knob and a small star on the cloth.
     const Vec2 knob{15 * k, 9 * k};
-    PaintSticker(cv, [&](Vec2 p) { return SdCircle(p, knob, 4.6f * k); }, kGold, kOutline, 1.8f * k, 4.4f * k, 13.6f * k);
+    PaintSticker(cv, [&](Vec2 p) { return SdCircle(p, knob, 4.6f * k); }, kGold, kBrown, 1.8f * k, 4.4f * k, 13.6f * k);
     const std::vector<Vec2> star = StarPoints({29 * k, 25 * k}, 6.8f * k, 3 * k, 5);
     cv.Fill([&](Vec2 p) { return Ink(Rgb(255, 244, 190), cv.Cover(SdPolygon(p, star))); });
     // The foot it stands on.
@@ -199,7 +151,7 @@ void PaintBar(Canvas& cv) {
         const float across = Clamp01(p.x / w);
         Color face = across < 0.35f ? Mix(kGoldLight, kGold, across / 0.35f) : Mix(kGold, kGoldDeep, (across - 0.35f) / 0.65f);
         face = Mix(face, kWhite, 0.35f * SmoothStep(0.3f, 0.18f, std::abs(across - 0.24f)) * SmoothStep(-2, -4, d));
-        return Over(Ink(face, cv.Cover(d)), Ink(kOutline, cv.Cover(d - 2.2f)));
+        return Over(Ink(face, cv.Cover(d)), Ink(kBrown, cv.Cover(d - 2.2f)));
     });
 }
 
@@ -225,8 +177,8 @@ void PaintMeter(Canvas& cv) {
         face = Mix(face, kWhite, 0.45f * SmoothStep(0.45f, 0.2f, t) * SmoothStep(-1, -3, d));
         return Ink(face, cv.Cover(d));
     });
-    Glitter(cv, {w - 24, h / 2 - 2}, 14, 0.9f);
-    Glitter(cv, {w * 0.55f, h / 2 - 5}, 7, 0.6f);
+    Glitter(cv, {w - 24, h / 2 - 2}, 14, kWhite, 0.9f);
+    Glitter(cv, {w * 0.55f, h / 2 - 5}, 7, kWhite, 0.6f);
 }
 
 // ---- Page dots (24 x 24): the shown page in gold, the others faint.
@@ -237,7 +189,7 @@ void PaintDot(Canvas& cv, bool on) {
     auto disc = [&](Vec2 p) { return SdCircle(p, c, r); };
     if (on) {
         cv.Fill([&](Vec2 p) { return Ink(WithAlpha(kGold, 0.45f), SmoothStep(cv.width() * 0.5f, r, Length(p - c))); });
-        PaintSticker(cv, disc, kGold, kOutline, 1.6f, c.y - r, c.y + r);
+        PaintSticker(cv, disc, kGold, kBrown, 1.6f, c.y - r, c.y + r);
     } else {
         cv.Fill([&](Vec2 p) { return Ink(WithAlpha(Rgb(200, 190, 255), 0.55f), cv.Cover(disc(p))); });
     }
@@ -271,7 +223,7 @@ void AddHelpArt(Painters& out) {
     out.Add("help_dot_off", [](Canvas& cv) { PaintDot(cv, false); });
     out.Add("icon_help", [](Canvas& cv) {
         const float k = cv.width() / 56.f;
-        PaintWhiteGlyph(cv, Scaled(SdQuestion, 56, cv), 8 * k, 52 * k);
+        PaintWhiteGlyph(cv, Scaled(SdQuestion, 56, cv), 8 * k, 52 * k, cv.width() / 56.f);
     });
 }
 

@@ -25,11 +25,6 @@ BoardArea BoardOn(float w, float h) {
     return {cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2};
 }
 
-Px Over(Px top, Px under) {
-    const float k = 1 - top.a;
-    return {top.r + under.r * k, top.g + under.g * k, top.b + under.b * k, top.a + under.a * k};
-}
-
 void PaintBackdrop(Canvas& cv) {
     const float w = float(cv.width()), h = float(cv.height());
     const BoardArea board = BoardOn(w, h);

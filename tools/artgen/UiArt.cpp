@@ -6,6 +6,7 @@
 
 #include "tools/artgen/Field.h"
 #include "tools/artgen/Font.h"
+#include "tools/artgen/Layers.h"
 #include "tools/artgen/Noise.h"
 #include "tools/artgen/Painters.h"
 #include "tools/artgen/Palette.h"
@@ -15,30 +16,10 @@ namespace artgen {
 
 namespace {
 
-const Color kWhite{1, 1, 1, 1};
-const Color kGoldLight = Rgb(255, 240, 160), kGold = Rgb(250, 196, 60), kGoldDeep = Rgb(176, 108, 18);
-const Color kBrown = Rgb(90, 30, 16);  // warm outline, as on the banners
-const Color kNight = Rgb(26, 16, 62);  // cool outline
-const Color kShadow = Rgb(8, 4, 24);
-
-Px Over(Px top, Px under) {
-    const float k = 1 - top.a;
-    return {top.r + under.r * k, top.g + under.g * k, top.b + under.b * k, top.a + under.a * k};
-}
-
 // Three-stop gradient that builds no stop list per sample.
 Color Tri(Color a, Color b, Color c, float t) { return t < 0.5f ? Mix(a, b, t * 2) : Mix(b, c, t * 2 - 1); }
 
-struct Box {
-    float x0, y0, x1, y1;
-};
-Box Whole(const Canvas& cv) { return {0, 0, float(cv.width()), float(cv.height())}; }
 Box Around(Vec2 c, float r) { return {c.x - r, c.y - r, c.x + r, c.y + r}; }
-
-float SmoothMin(float a, float b, float k) {
-    const float t = Clamp01(0.5f + 0.5f * (b - a) / k);
-    return Lerp(b, a, t) - k * t * (1 - t);
-}
 
 // Arc of radius r round c, `half` radians either side of direction `dir`, 2w thick, round ends.
 float SdArc(Vec2 p, Vec2 c, float r, float dir, float half, float w) {
@@ -57,12 +38,6 @@ std::vector<Vec2> Bezier(Vec2 a, Vec2 b, Vec2 c, Vec2 d, int n) {
     return out;
 }
 
-float SdPath(Vec2 p, const std::vector<Vec2>& pts) {
-    float best = 1e9f;
-    for (size_t i = 1; i < pts.size(); ++i) best = std::min(best, SdSegment(p, pts[i - 1], pts[i]));
-    return best;
-}
-
 // A shape designed in a `design`-pixel box, drawn `size` pixels wide with its box's corner at `at`.
 template <class Sd>
 auto Placed(Sd sd, Vec2 at, float design, float size) {
@@ -71,13 +46,6 @@ auto Placed(Sd sd, Vec2 at, float design, float size) {
 }
 
 // ---- Layers shared by the pictures below.
-
-template <class Sd>
-void Shadow(Canvas& cv, const Sd& sd, Vec2 offset, float soft, float alpha, Box b) {
-    cv.FillRect(b.x0, b.y0, b.x1, b.y1, [&](Vec2 p) {
-        return Ink(WithAlpha(kShadow, alpha), SmoothStep(soft, -soft, sd(p - offset)));
-    });
-}
 
 // A glossy coloured part, the sticker look of the coloured icons: outline, a top-to-bottom
 // gradient that darkens towards the edge, and a gloss over the upper half.
@@ -104,27 +72,6 @@ void PaintCandy(Canvas& cv, const Sd& sd, float top, float bottom, const Candy& 
         face = Mix(face, kWhite, gloss);
         return Over(Ink(face, cv.Cover(d)), Ink(c.outline, cv.Cover(d - c.outlineWidth)));
     });
-}
-
-// A white picture for a button: soft shadow, a faint cool outline, a cooler lower half.
-template <class Sd>
-void PaintWhiteGlyph(Canvas& cv, const Sd& sd, float top, float bottom, float s, Color tint = kWhite) {
-    Shadow(cv, sd, {0, 2.2f * s}, 1.8f * s, 0.55f, Whole(cv));
-    const Color low = Mix(tint, Rgb(186, 198, 240), 0.4f);
-    cv.Fill([&](Vec2 p) {
-        const float d = sd(p);
-        if (d > 2.5f * s) return Px{};
-        const float t = Clamp01((p.y - top) / (bottom - top));
-        Color col = Mix(tint, low, SmoothStep(0.3f, 1.f, t));
-        col = Mix(col, Shade(low, 0.82f), 0.7f * SmoothStep(-1.6f * s, 0.f, d) * t);
-        return Over(Ink(col, cv.Cover(d)), Ink(WithAlpha(kNight, 0.5f), cv.Cover(d - 1.3f * s)));
-    });
-}
-
-// A sparkle added over the picture.
-void Glitter(Canvas& cv, Vec2 at, float size, Color c, float strength = 1) {
-    cv.FillRect(at.x - size, at.y - size, at.x + size, at.y + size,
-                [&](Vec2 p) { return Ink(WithAlpha(c, strength * Sparkle(p - at, size))); }, Blend::Add);
 }
 
 // ---- Buttons.
