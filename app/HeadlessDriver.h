@@ -1,5 +1,5 @@
 // The headless driver: one command a line in, one JSON object a line out. The way tests,
-// bots and people play the game without a screen. The README documents the protocol.
+// bots and people play the game without a screen. docs/driver.md documents the protocol.
 #pragma once
 #include <functional>
 #include <iosfwd>
