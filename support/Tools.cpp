@@ -1,36 +1,23 @@
 #include "support/Tools.h"
 
-#include <algorithm>
-#include <limits>
+#include "board/LevelRules.h"
 
-int Tools::CalcScore(int index, bool doubled) { return (10 * index + 5) * (doubled ? 2 : 1); }
+// The formulas are the rules' own; these are the names the screens know them by.
+int Tools::CalcScore(int index, bool doubled) { return rules::BlockPoints(index, doubled ? rules::kPurple : 1); }
 
 int Tools::CalcTotalScore(const std::vector<int>& colours) {
-    const int n = static_cast<int>(colours.size());
-    int total = 0;
-    for (int i = 0; i < n; ++i) total += 10 * i + 5;
-    return !colours.empty() && colours.front() == kPurple ? total * 2 : total;
+    return rules::GroupValue(static_cast<int>(colours.size()), colours.empty() ? 0 : colours.front());
 }
 
 int Tools::CalcBombTotalScore(const std::vector<int>& colours) {
     int total = 0;
-    for (int i = 0; i < static_cast<int>(colours.size()); ++i) total += CalcScore(i, colours[i] == kPurple);
+    for (int i = 0; i < static_cast<int>(colours.size()); ++i) total += rules::BlockPoints(i, colours[static_cast<size_t>(i)]);
     return total;
 }
 
-int Tools::CalcTargetScoreByLevel(int level) {
-    if (level <= 1) return 1000;
-    if (level == 2) return 2500;
-    // In 64 bits: past level 14560 the target no longer fits an int, and then no score reaches it.
-    const long long l = std::min(level, 100000);
-    const long long target = 2000 * l - 1500 + 20 * ((l - 2) * (l - 3) / 2);
-    return static_cast<int>(std::min<long long>(target, std::numeric_limits<int>::max()));
-}
+int Tools::CalcTargetScoreByLevel(int level) { return rules::TargetFor(level); }
 
-int Tools::AddCapped(int value, int add, int cap) {
-    const long long sum = static_cast<long long>(value) + add;
-    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), cap));
-}
+int Tools::AddCapped(int value, int add, int cap) { return rules::AddCapped(value, add, cap); }
 
 static std::string Glyphs(const char* prefix, int n) {
     std::string out;
