@@ -929,10 +929,14 @@ def _(ss):
         r.do("advance 0.5")
         r.state()
     r.do("labels")
-    r.do("press QuitPopup Quit", ok=None)
+    r.do("key escape")
     r.do("advance 0.5")
     r.state()
-    r.end()
+    r.do("labels")
+    r.do("press QuitPopup Quit")
+    r.do("advance 0.5", ok=None)
+    r.do("state", ok=None)
+    r.end(quit=False)
 
 
 @scenario("boards-lightning", "boards set with `board`: a lightning clear of 30, of exactly 9, and a clear of 8 with no lightning")
