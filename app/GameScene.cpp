@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "ads/AdManager.h"
-#include "board/Cube.h"
+#include "presentation/Cube.h"
 #include "game/GameManager.h"
 #include "platform/core/Pool.h"
 #include "platform/core/SpriteCatalog.h"
@@ -17,7 +17,7 @@
 #include "presentation/Effect_CubeLight.h"
 #include "presentation/Effect_Lightning.h"
 #include "presentation/Effect_Star.h"
-#include "items/Effect_SwitchColor.h"
+#include "presentation/Effect_SwitchColor.h"
 #include "presentation/MainGameUIManager.h"
 #include "support/BlockPalette.h"
 #include "screens/AdPopup.h"

@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "audio/AudioManager.h"
-#include "board/CubeManager.h"
+#include "presentation/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
-#include "game/KeyboardPlay.h"
-#include "items/ItemTable.h"
+#include "presentation/KeyboardPlay.h"
+#include "game/ItemTable.h"
 #include "platform/core/HostBridge.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Template.h"
@@ -104,7 +104,7 @@ std::string HeadlessDriver::ParseBoard(const std::string& picture, std::vector<C
         for (int c = 0; c < 10; ++c)
             if (grid[r][c]) out.push_back({grid[r][c], r, c});
     // The same rules as for a saved board: no block floats, no empty column left of a full one.
-    if (std::string fault = CubeManager::ValidateSavedBoard(out); !fault.empty()) {
+    if (std::string fault = Board::Validate(out); !fault.empty()) {
         out.clear();
         return fault;
     }

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "bench/BenchScene.h"
-#include "board/CubeManager.h"
+#include "presentation/CubeManager.h"
 #include "game/GameManager.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "ads/AdManager.h"
 #include "audio/AudioManager.h"
-#include "board/CubeManager.h"
+#include "presentation/CubeManager.h"
 #include "game/GameStatus.h"
-#include "game/KeyboardPlay.h"
+#include "presentation/KeyboardPlay.h"
 #include "game/Level.h"
 #include "game/SaveManager.h"
 #include "platform/core/Settings.h"
@@ -82,8 +82,8 @@ void GameManager::GameOver() {
 }
 
 void GameManager::Settle() {
-    // The reward still to come decides, before it has been added.
-    const bool won = gameStatus->currentScore + gameStatus->gameOverReward >= gameStatus->targetScore;
+    // The rules decided when the move left no pair; the reward still flies to the display.
+    const bool won = level->value().phase == rules::LevelState::Phase::Won;
     level->SetState(won ? Level::State::Won : Level::State::Lost);  // gameOver false
     if (GameOverPopup* popup = gameOverPopup.get()) popup->AddRewardScore();
     cubeManager->Reset();
@@ -138,30 +138,18 @@ void GameManager::PlaceBoard(const std::vector<CubeData>& records) {
 void GameManager::Save() { saveManager->Save(gameData); }
 
 void GameManager::SaveLevelData() {
-    const int score = gameStatus->currentScore + level->pointsOwed();
-    gameData.lastLevel = gameStatus->currentLevel;
-    gameData.lastScore = score;
-    if (!cubeManager->boardPlaced) {
+    const rules::LevelState v = level->Settled();
+    gameData.lastLevel = v.level;
+    gameData.lastScore = v.score;
+    if (!v.placed) {
         // The build has not placed its blocks yet: a saved board it restores stays as it is.
         if (newGame) gameData.lastData.clear();
         return;
     }
-    // A snapshot: later changes to the blocks never reach the saved board.
-    std::vector<CubeData> board = cubeManager->SettledBoard();
-    if (!CubeManager::HasMove(board)) {
-        // The level ends on this board (or is being swept): store how it ends, never a board
-        // that cannot be played.
-        const int total = score + GameStatus::RewardFor(static_cast<int>(board.size()));
-        if (total >= gameStatus->targetScore) {
-            gameData.lastLevel = gameStatus->currentLevel + 1;
-            gameData.lastScore = total;
-            gameData.lastData.clear();
-        } else {
-            SaveHighestLevelData();
-        }
-        return;
-    }
-    gameData.lastData = std::move(board);
+    // An ended level is stored as what it leads to, never as a board that cannot be played.
+    if (v.phase == rules::LevelState::Phase::Won) return SaveNextLevelData();
+    if (v.phase == rules::LevelState::Phase::Lost) return SaveHighestLevelData();
+    gameData.lastData = v.board.Records();
 }
 
 void GameManager::SaveSnapshot() {
@@ -173,14 +161,16 @@ void GameManager::SaveSnapshot() {
 }
 
 void GameManager::SaveNextLevelData() {
-    gameData.lastLevel = gameStatus->currentLevel + 1;
-    gameData.lastScore = gameStatus->currentScore + level->pointsOwed();
+    const rules::LevelState v = level->Settled();
+    gameData.lastLevel = v.level + 1;
+    gameData.lastScore = v.score;
     gameData.lastData.clear();
 }
 
 void GameManager::SaveHighestLevelData() {
-    gameData.lastLevel = gameStatus->currentLevel;
-    gameData.lastScore = gameStatus->originalScore;
+    const rules::LevelState& v = level->value();
+    gameData.lastLevel = v.level;
+    gameData.lastScore = v.originalScore;
     gameData.lastData.clear();
 }
 

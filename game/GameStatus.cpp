@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/GameManager.h"
+#include "game/Level.h"
 #include "support/MyDebug.h"
 #include "support/Tools.h"
 
@@ -25,13 +26,6 @@ void GameStatus::UseDiamond(int diamond) {
     GameData& data = GameManager::Instance()->gameData;
     data.diamond -= diamond;  // callers test the balance first
     UpdateDiamondEvent.Raise(data.diamond);
-}
-
-int GameStatus::RewardFor(int leftOver) {
-    int reward = kLevelReward;
-    for (int i = 0; i < leftOver && i < 10; ++i)
-        if (reward > 0) reward -= kRewardStep;
-    return reward;
 }
 
 void GameStatus::NewGame() {
@@ -63,11 +57,12 @@ void GameStatus::Reborn() {
 }
 
 void GameStatus::StartGame() {
-    currentGrade = ((currentLevel - 1) % correctionRateLevel) / 5;
+    currentGrade = rules::GradeOf(currentLevel);
     GameManager* gm = GameManager::Instance();
     if (!gm->testData) CalcCubeDistribution();
     else gm->cubeColorList = gm->testColors;  // a board build uses the counts up
     if (gm->testTendencySet) gm->cubeColorRandomList.fill(gm->testTendency);
     gameOverReward = kLevelReward;
     originalScore = currentScore;
+    gm->level->StartValue(currentLevel, targetScore, currentScore);
 }

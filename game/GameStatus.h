@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "board/BoardRules.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 
@@ -12,7 +13,7 @@ public:
     static inline fw::Event<int> UpdateDiamondEvent;
 
     int currentLevel = 0;
-    int currentScore = 0;
+    int currentScore = 0;  // as the display shows it: stars still flying have not landed in it
     int originalScore = 0;
     int targetScore = 0;
     int currentGrade = 0;
@@ -25,11 +26,8 @@ public:
     void AddScore(int score);
     void ReceiveDiamond(int diamond);
     void UseDiamond(int diamond);
-    // The level-end reward left once a sweep of `leftOver` blocks is done (3800, less 380 for
-    // each of the first ten).
-    static int RewardFor(int leftOver);
-    static constexpr int kLevelReward = 3800;
-    static constexpr int kRewardStep = 380;  // taken off for each of the first ten left-over blocks
+    // The level-end reward as the game-over popup counts it down (the level's own is its value's).
+    static constexpr int kLevelReward = rules::kLevelReward;
 
     // Colour-distribution constants, by grade (and by `special` for the spread).
     static constexpr int minCubeCount[6] = {14, 14, 16, 15, 15, 17};

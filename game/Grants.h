@@ -3,7 +3,7 @@
 #pragma once
 #include <array>
 
-#include "items/ItemTable.h"
+#include "game/ItemTable.h"
 
 struct Grant {
     int diamonds = 0;

@@ -1,7 +1,7 @@
 #include "game/Level.h"
 
-#include "board/CubeManager.h"
 #include "game/GameManager.h"
+#include "presentation/CubeManager.h"
 #include "platform/core/Pool.h"
 #include "presentation/MainGameUIManager.h"
 #include "screens/GameOverPopup.h"
@@ -39,7 +39,14 @@ void Level::End() {
     CancelInvoke("");
     build_.reset();
     holds_ = 0;
-    owed_ = 0;
+    // What was still on its way to the display never arrives: the score is what it shows.
+    value_.score -= value_.owed;
+    value_.owed = 0;
+    value_.board = Board();
+    value_.placed = false;
+    value_.phase = rules::LevelState::Phase::Playing;
+    value_.reward = rules::kLevelReward;
+    value_.attempt = attempt_;
     GameManager* gm = GameManager::Instance();
     if (MainGameUIManager* ui = gm ? gm->mainGameUIManager.get() : nullptr) {
         ui->CloseItem1Popup();
@@ -99,8 +106,45 @@ void Level::Released(int attempt) {
 
 bool Level::Pay(int attempt, int points) {
     if (attempt != attempt_) return false;
-    owed_ -= points;
+    value_.owed -= points;
     return true;
+}
+
+rules::LevelState Level::Settled() const {
+    if (!value_.placed || value_.Ended() || rules::HasMove(value_.board)) return value_;
+    rules::Outcome out;
+    out.state = value_;
+    rules::EndLevel(out);
+    return out.state;
+}
+
+void Level::StartValue(int level, int target, int score) {
+    value_.level = level;
+    value_.target = target;
+    value_.score = score;
+    value_.originalScore = score;
+    value_.owed = 0;
+}
+
+void Level::PlaceBoard(const Board& board) {
+    value_.board = board;
+    value_.placed = true;
+}
+
+std::shared_ptr<const rules::Outcome> Level::Play(const rules::Move& move) {
+    auto out = std::make_shared<rules::Outcome>(rules::Apply(value_, move, Rand()));
+    if (out->acted) value_ = out->state;
+    return out;
+}
+
+std::shared_ptr<const rules::Outcome> Level::EndIfNoMove() {
+    if (!value_.placed || value_.Ended() || rules::HasMove(value_.board)) return nullptr;
+    auto out = std::make_shared<rules::Outcome>();
+    out->acted = true;
+    out->state = value_;
+    rules::EndLevel(*out);
+    value_ = out->state;
+    return out;
 }
 
 void Level::Own(UIManagerBase* popup) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "board/LevelRules.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
@@ -58,11 +59,28 @@ public:
     void HoldBuild() { build_ = HoldBoard(); }
     void ReleaseBuild() { build_.reset(); }
 
-    // Points promised to the score that have not arrived yet (stars in flight, the level-end
-    // reward's flight): a save counts them in, so leaving never loses them.
-    int pointsOwed() const { return owed_; }
-    void Owe(int points) { owed_ += points; }
-    // Takes `points` off what is owed; false when they were owed by an attempt that has ended.
+    // The level as a value: its board, numbers and how it ends. It is ahead of what the screen
+    // shows while a move plays; a save stores it.
+    const rules::LevelState& value() const { return value_; }
+    // The level as it will stand once what is under way has finished: a placed board with no pair
+    // left counts as ended (a saved board stored while its level was ending, a driver's board).
+    rules::LevelState Settled() const;
+    // The numbers of a level about to be built; its board comes with the build.
+    void StartValue(int level, int target, int score);
+    void PlaceBoard(const Board& board);
+    // The score as it stands from now on, the points still flying kept on top (a level put at a
+    // score from outside: the tests).
+    void SetScore(int score) { value_.score = score + value_.owed; }
+    // A move on the level: the new value is kept, and what happened returned for the screen.
+    std::shared_ptr<const rules::Outcome> Play(const rules::Move& move);
+    // A continued board with no pair left ends the level; null when a pair is left.
+    std::shared_ptr<const rules::Outcome> EndIfNoMove();
+
+    // Points in the score that have not reached the display yet (stars in flight, the level-end
+    // reward's flight).
+    int pointsOwed() const { return value_.owed; }
+    // Takes `points` off what is owed, as they reach the display; false when they were owed by
+    // an attempt that has ended.
     bool Pay(int attempt, int points);
 
     // The attempt continues a saved game: a saved board with no move left (stored by an older
@@ -79,7 +97,7 @@ private:
     State state_ = State::None;
     int attempt_ = 0;
     int holds_ = 0;
-    int owed_ = 0;
+    rules::LevelState value_;
     std::optional<Hold> build_;
     std::vector<fw::Ref<UIManagerBase>> popups_;
 };

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "board/Cube.h"
-#include "board/CubeManager.h"
+#include "presentation/Cube.h"
+#include "presentation/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
 #include "platform/core/KeyedList.h"
@@ -156,10 +156,10 @@ void BoardCursor::Unlight() {
     }
 }
 
-// The group of `from`, lit with its value: the board's own search, as a tap would take it (the
-// board is still whenever a group is lit, so the search disturbs nothing under way).
+// The group of `from`, lit with its value: the rules' own search on the board as it is shown.
 void BoardCursor::Light(Cube* from) {
-    const std::vector<Cube*> group = *GameManager::Instance()->cubeManager->SearchGroup(from);
+    const CubeManager* cm = GameManager::Instance()->cubeManager;
+    const std::vector<Cube*> group = cm->CubesAt(rules::Group(cm->ShownBoard(), from->cell()));
     if (group.size() < 2) return Unlight();  // a lone block does nothing
     const bool same = group.size() == lit_.size() &&
                       std::all_of(group.begin(), group.end(), [this](Cube* c) {
@@ -171,7 +171,7 @@ void BoardCursor::Light(Cube* from) {
             if (c->cubeLightTA && !c->cubeLightTA->enabled()) c->cubeLightTA->gameObject()->alpha = kLitAlpha;
             lit_.push_back(c->ref<Cube>());
         }
-        litValue_ = Tools::CalcTotalScore(std::vector<int>(group.size(), from->color));
+        litValue_ = rules::GroupValue(static_cast<int>(group.size()), from->color);
         value_->text = Tr("board.group_value", {std::to_string(litValue_)});
         changed_ = true;
     }

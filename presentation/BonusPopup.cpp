@@ -1,6 +1,6 @@
 #include "presentation/BonusPopup.h"
 
-#include "board/CubeManager.h"
+#include "presentation/CubeManager.h"
 #include "game/GameManager.h"
 #include "platform/core/Template.h"
 #include "platform/core/Widgets.h"
@@ -46,7 +46,8 @@ void BonusPopup::Build() {
     fw::BoundProperty& bg = (*this)["bg"];
     bg.Set(BannerFor(n));
     if (auto* sprite = bg.node()->GetComponent<fw::Sprite>()) sprite->MakePixelPerfect();  // the banners differ in size
-    const std::vector<int> colours = CubeManager::Colours(list);
+    std::vector<int> colours;
+    for (const Cube* c : list) colours.push_back(c->color);
     const int points = bomb ? Tools::CalcBombTotalScore(colours) : Tools::CalcTotalScore(colours);
     (*this)["score"].Set(Tr("combo.tip", {std::to_string(n), std::to_string(points)}));
     for (fw::Tweener* t : {static_cast<fw::Tweener*>(labelTp), static_cast<fw::Tweener*>(labelTs),

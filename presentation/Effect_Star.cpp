@@ -1,6 +1,6 @@
 #include "presentation/Effect_Star.h"
 
-#include "board/CubeManager.h"
+#include "presentation/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
 #include "game/Level.h"

@@ -4,7 +4,7 @@
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
 #include "platform/core/Pool.h"
-#include "items/ItemTable.h"
+#include "game/ItemTable.h"
 #include "platform/core/Template.h"
 #include "screens/GiftPopup.h"
 #include "screens/PathTools.h"

@@ -1,7 +1,7 @@
 // The in-game screen: level, target, score and diamonds above the board, the item buttons,
 // pause and gift. Its item side (arming, selection, payment) lives with the items.
 #pragma once
-#include "items/ItemTable.h"
+#include "game/ItemTable.h"
 #include <array>
 #include <vector>
 

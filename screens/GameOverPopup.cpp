@@ -1,7 +1,7 @@
 #include "screens/GameOverPopup.h"
 
 #include "audio/AudioManager.h"
-#include "board/CubeManager.h"
+#include "presentation/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
 #include "game/Grants.h"
@@ -81,10 +81,10 @@ void GameOverPopup::InitUI() {
     (*this)["reward"].Set(RewardText(gm->gameStatus->gameOverReward));
 }
 
-void GameOverPopup::UpdateRewardScore() {
+void GameOverPopup::UpdateRewardScore(int reward) {
     GameStatus* st = GameManager::Instance()->gameStatus;
     if (st->gameOverReward <= 0) return;
-    st->gameOverReward -= GameStatus::kRewardStep;
+    st->gameOverReward = reward;
     (*this)["reward"].Set(RewardText(st->gameOverReward));
 }
 
@@ -95,8 +95,7 @@ void GameOverPopup::AddRewardScore() {
         StoreSettledLevel();
         return;
     }
-    gm->level->Owe(reward);  // a save before it lands counts it in
-    owedReward = reward;
+    owedReward = reward;  // the level counts it already; the display gets it when it lands
     SetShown("rewardscore", true);
     fw::BoundProperty& flying = (*this)["rewardscore"];
     flying.Set(Tools::ParseScoreNumberToBitmap(reward) + "s");

@@ -10,8 +10,9 @@ public:
 
     GameOverPopup();
     static GameOverPopup* ShowGameOverPopup();
-    // One step of the level-end reward count-down, for each of the first ten swept blocks.
-    void UpdateRewardScore();
+    // One step of the level-end reward count-down, for each of the first ten swept blocks: the
+    // reward as the level counted it after that block.
+    void UpdateRewardScore(int reward);
     void AddRewardScore();
     void OnAddRewardScoreFinished();
     void GameOver();

@@ -5,7 +5,7 @@
 #include "game/GameStatus.h"
 #include "game/Grants.h"
 #include "game/SaveManager.h"
-#include "items/ItemTable.h"
+#include "game/ItemTable.h"
 #include "screens/AdPopup.h"
 #include "screens/GiftPopup.h"
 #include "screens/PathTools.h"
@@ -101,7 +101,7 @@ void MainMenuUIManager::OpenGift() {
 std::string MainMenuUIManager::AdvertReward() {
     std::vector<std::string> args;
     for (const ItemInfo& item : kItems) {
-        args.push_back(Tr(kItemNameKeys[item.number - 1]));
+        args.push_back(Tr(item.nameKey));
         args.push_back(std::to_string(Grants::kAdvert.items[item.number - 1]));
     }
     return Tr("ad.items", args);

@@ -1,7 +1,7 @@
 #include "screens/PausePopup.h"
 
 #include "audio/AudioManager.h"
-#include "board/CubeManager.h"
+#include "presentation/CubeManager.h"
 #include "game/GameManager.h"
 #include "screens/HowToPlayPopup.h"
 #include "screens/MainMenuUIManager.h"

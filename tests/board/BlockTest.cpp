@@ -93,13 +93,11 @@ TEST_F(BlockTest, SwitchColorKeepsTheCreationColour) {
 }
 
 TEST_F(BlockTest, ComparerSortsAscendingRowThenDescendingColumn) {
-    PutBoard({".RR....R", "RRRRRRRR"});
-    CubeList list{At(1, 1), At(0, 5), At(1, 7), At(0, 2)};
-    cm()->SortNearByCubes(list);
+    CellList list;
+    for (Cell c : {Cell{1, 1}, Cell{0, 5}, Cell{1, 7}, Cell{0, 2}}) list.push_back(c);
     std::vector<std::pair<int, int>> cells;
-    for (Cube* c : list) cells.push_back({c->row, c->column});
+    for (Cell c : rules::SortedCells(list)) cells.push_back({c.row, c.column});
     EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{0, 5}, {0, 2}, {1, 7}, {1, 1}}));
-    EXPECT_EQ(cm()->sortedResult, &list);
 }
 
 }  // namespace

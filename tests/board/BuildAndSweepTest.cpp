@@ -23,7 +23,7 @@ TEST_F(BuildAndSweepTest, RestoresTheSavedBoardExactlyAndItsLastBlockStartsPlay)
         ASSERT_EQ(cm()->AllCubeList.size(), 37u);
         for (int i = 0; i < 37; ++i) {
             EXPECT_EQ(cm()->AllCubeList[i]->index, i + 1);
-            EXPECT_EQ(*cm()->AllCubeDataList[i], saved[i]);
+            EXPECT_EQ(cm()->AllCubeList[i]->cubeData, saved[i]);
         }
         for (Cube* c : cm()->AllCubeList) EXPECT_EQ(c->cubeTP->OnFinishedCount(), c->index == 37 ? 1u : 0u);
         Settle();
@@ -47,7 +47,7 @@ TEST_F(BuildAndSweepTest, DamagedSavedBoardGivesANewBoardInstead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(CubeManager::ValidateSavedBoard(c.records).empty());
+        EXPECT_FALSE(Board::Validate(c.records).empty());
         cm()->Reset();
         log.clear();
         GameManager::newGame = false;
@@ -60,14 +60,13 @@ TEST_F(BuildAndSweepTest, DamagedSavedBoardGivesANewBoardInstead) {
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.front().rfind("saved board not restored: ", 0), 0u) << log.front();
     }
-    EXPECT_TRUE(CubeManager::ValidateSavedBoard(Records(37)).empty());
+    EXPECT_TRUE(Board::Validate(Records(37)).empty());
 }
 
 TEST_F(BuildAndSweepTest, SweepTakesTenStepsThenTheRestAtOnce) {
     // 25 blocks and no move: ten 0.15 s steps with sound and shake, the rest in one frame.
     PutBoard({"RYGBP", "YGBPRYGBPR", "RYGBPRYGBP"});
-    gm()->GameOver();
-    cm()->StartSequence(cm()->ClearCube());
+    ASSERT_TRUE(cm()->EndIfNoMove());
     int clears = 0;
     auto count = [&] {
         for (auto& p : Sounds()) clears += p == "Audios/ui_clear1";
@@ -91,8 +90,6 @@ TEST_F(BuildAndSweepTest, SweepTakesTenStepsThenTheRestAtOnce) {
     Advance(1.0);
     EXPECT_FALSE(GameManager::gameOver);  // settled
     EXPECT_TRUE(cm()->AllCubeList.empty());
-    EXPECT_EQ(cm()->RowCubeList.size(), 10u);
-    EXPECT_EQ(cm()->ColumnCubeList.size(), 10u);
     EXPECT_EQ(cm()->promptStartTime, 0);
     EXPECT_EQ(gm()->gameStatus->currentScore, 0);  // swept blocks score nothing
 }
@@ -100,8 +97,7 @@ TEST_F(BuildAndSweepTest, SweepTakesTenStepsThenTheRestAtOnce) {
 TEST_F(BuildAndSweepTest, EmptyBoardStillGetsItsClosingStep) {
     PutBoard({"RG"});
     cm()->Reset();
-    gm()->GameOver();
-    cm()->StartSequence(cm()->ClearCube());
+    ASSERT_TRUE(cm()->EndIfNoMove());
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Audios/ui_clear1"});
     EXPECT_TRUE(gm()->cameraShake->isShake);
     Advance(0.98);

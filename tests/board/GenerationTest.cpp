@@ -5,6 +5,12 @@
 
 namespace {
 
+// The two-neighbour redraw chance for the controller's tendencies; 0 where no neighbour objects.
+float Redraw(int c, int left, int below) {
+    float p = 0;
+    return rules::TwoNeighbourRedraw(c, left, below, GameManager::Instance()->cubeColorRandomList, p) ? p : 0.f;
+}
+
 class GenerationTest : public GameFixture {
 protected:
     void Generate(std::array<int, 5> counts, float tendency) {
@@ -86,17 +92,17 @@ TEST_F(GenerationTest, TwoNeighbourRedrawTable) {
                           Case{0.3f, 1, 2, 1, 0.f}, Case{0.3f, 1, 1, 1, 0.f}, Case{0.f, 1, 1, 1, 0.f},
                           Case{-1.2f, 1, 1, 2, 1.2f}, Case{-1.2f, 1, 1, 1, 0.96f}}) {
         gm()->cubeColorRandomList.fill(k.t);
-        EXPECT_NEAR(cm()->RedrawProbability(k.c, k.left, k.below), k.p, 1e-5)
+        EXPECT_NEAR(Redraw(k.c, k.left, k.below), k.p, 1e-5)
             << "t " << k.t << " c " << k.c << " left " << k.left << " below " << k.below;
     }
     // Mixed tendencies: a single objection counts only when the other neighbour's tendency is
     // negative; next to a neutral neighbour the pick stands.
     gm()->cubeColorRandomList = {-0.4f, 0.3f, 0.3f, -0.2f, 0.f};
-    EXPECT_NEAR(cm()->RedrawProbability(1, 1, 2), 0.3f + 0.4f - 0.12f, 1e-6);  // both object
-    EXPECT_NEAR(cm()->RedrawProbability(1, 1, 4), 0.4f, 1e-6);  // left objects, below negative and different
-    EXPECT_NEAR(cm()->RedrawProbability(3, 1, 2), 0.3f, 1e-6);  // below objects, left negative and different
-    EXPECT_NEAR(cm()->RedrawProbability(1, 1, 5), 0.f, 1e-6);   // left objects, below neutral
-    EXPECT_NEAR(cm()->RedrawProbability(1, 2, 4), 0.3f, 1e-6);  // left positive and different, below negative and different
+    EXPECT_NEAR(Redraw(1, 1, 2), 0.3f + 0.4f - 0.12f, 1e-6);  // both object
+    EXPECT_NEAR(Redraw(1, 1, 4), 0.4f, 1e-6);  // left objects, below negative and different
+    EXPECT_NEAR(Redraw(3, 1, 2), 0.3f, 1e-6);  // below objects, left negative and different
+    EXPECT_NEAR(Redraw(1, 1, 5), 0.f, 1e-6);   // left objects, below neutral
+    EXPECT_NEAR(Redraw(1, 2, 4), 0.3f, 1e-6);  // left positive and different, below negative and different
 }
 
 TEST_F(GenerationTest, RedrawRateMeasuredOnASingleRow) {

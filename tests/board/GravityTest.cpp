@@ -8,30 +8,13 @@ namespace {
 
 class GravityTest : public GameFixture {
 protected:
-    // Every block's cell and record match its place in the column lists.
+    // The blocks show the level's board, each with its record, and the board has no gap and no
+    // empty column to the left, so a save restores the same board.
     void ExpectListsConsistent() {
-        const CubeManager* m = cm();
-        ASSERT_EQ(m->AllCubeList.size(), m->AllCubeDataList.size());
-        for (size_t i = 0; i < m->AllCubeList.size(); ++i) EXPECT_EQ(m->AllCubeDataList[i], &m->AllCubeList[i]->cubeData);
-        size_t listed = 0;
-        for (size_t col = 0; col < m->ColumnCubeList.size(); ++col) {
-            const CubeList& list = m->ColumnCubeList[col];
-            EXPECT_FALSE(list.empty()) << "empty column list " << col << " after a refresh";
-            for (size_t r = 0; r < list.size(); ++r) {
-                const Cube* c = list[r];
-                EXPECT_EQ(c->row, static_cast<int>(r));
-                EXPECT_EQ(c->column, static_cast<int>(col));
-                EXPECT_EQ(c->cubeData, (CubeData{c->color, c->row, c->column}));
-            }
-            listed += list.size();
-        }
-        EXPECT_EQ(listed, m->AllCubeList.size());
-        // Records of one column stay bottom first, so a save restores the same board.
-        for (size_t i = 0; i < m->AllCubeDataList.size(); ++i)
-            for (size_t j = i + 1; j < m->AllCubeDataList.size(); ++j)
-                if (m->AllCubeDataList[i]->column == m->AllCubeDataList[j]->column) {
-                    EXPECT_LT(m->AllCubeDataList[i]->row, m->AllCubeDataList[j]->row);
-                }
+        const Board shown = cm()->ShownBoard();
+        EXPECT_EQ(shown.Records(), gm()->level->value().board.Records());
+        for (const Cube* c : cm()->AllCubeList) EXPECT_EQ(c->cubeData, (CubeData{c->color, c->row, c->column}));
+        EXPECT_EQ(Board::Validate(shown.Records()), "");
     }
 };
 
@@ -112,10 +95,10 @@ TEST_F(GravityTest, RefreshTakesOneOrTwoStepsOf016) {
 
 TEST_F(GravityTest, RestoredNarrowBoardDropsItsEmptyListsOnTheFirstRefresh) {
     PutBoard({"RRG", "BYG"});
-    ASSERT_EQ(cm()->ColumnCubeList.size(), 10u);  // the build makes all ten
+    ASSERT_EQ(gm()->level->value().board.listedColumns(), 10);  // the build makes all ten
     Tap(1, 0);
     const double t = Settle();
-    EXPECT_EQ(cm()->ColumnCubeList.size(), 3u);
+    EXPECT_EQ(gm()->level->value().board.listedColumns(), 3);
     EXPECT_GT(t, 0.04 + 0.5 + 0.32 - 1e-9);  // the second step runs although no column emptied
     ExpectListsConsistent();
 }
@@ -127,7 +110,7 @@ TEST_F(GravityTest, NoMoveLeftEndsTheLevelWithTheSweep) {
     EXPECT_TRUE(GameManager::gameOver);
     EXPECT_FALSE(GameManager::isGaming);
     EXPECT_NE(std::find(log.begin(), log.end(), "GameOver!"), log.end());
-    EXPECT_FALSE(cm()->CheckAvailableCubes(true));  // the shuffle's test never ends a level
+    EXPECT_FALSE(rules::HasMove(cm()->ShownBoard()));
     // Sweep of 4 blocks: four 0.15 s steps, then the closing sound and 1 s.
     Advance(0.15 * 4 + 1.0 + 0.1);
     EXPECT_FALSE(GameManager::gameOver);
@@ -143,7 +126,7 @@ TEST_F(GravityTest, RandomPlayKeepsTheListsConsistent) {
         for (int move = 0; move < 60 && !GameManager::gameOver; ++move) {
             std::vector<Cube*> movable;
             for (Cube* c : cm()->AllCubeList)
-                if (!cm()->FindAroundCubes(c).empty()) movable.push_back(c);
+                if (rules::Group(cm()->ShownBoard(), c->cell()).size() >= 2) movable.push_back(c);
             if (movable.empty()) break;
             Cube* pick = movable[scene().random().Range(0, static_cast<int>(movable.size()))];
             Tap(pick->row, pick->column);

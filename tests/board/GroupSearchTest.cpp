@@ -13,9 +13,9 @@ namespace {
 
 using Cell = std::pair<int, int>;
 
-std::vector<Cell> Cells(const CubeList& list) {
+std::vector<Cell> Cells(const CellList& list) {
     std::vector<Cell> out;
-    for (Cube* c : list) out.push_back({c->row, c->column});
+    for (::Cell c : list) out.push_back({c.row, c.column});
     return out;
 }
 
@@ -23,7 +23,7 @@ class GroupSearchTest : public GameFixture {
 protected:
     // Index each light effect carries, by the cell it was spawned over.
     // The group as the search first reaches it, before any clear sorts it.
-    std::vector<Cell> Search(int row, int column) { return Cells(*cm()->SearchGroup(At(row, column))); }
+    std::vector<Cell> Search(int row, int column) { return Cells(rules::Group(cm()->ShownBoard(), {row, column})); }
     std::map<Cell, std::string> LightTexts() {
         std::map<Cell, std::string> out;
         for (fw::SceneObject* fx : Effects("Effect_CubeLight")) {
@@ -44,8 +44,9 @@ TEST_F(GroupSearchTest, SquareIsFoundDepthFirstAndClearedTopRowFirst) {
     Tap(1, 1);
     Frames(1);
     // The sorted list runs bottom row up, right to left; blocks go from its end.
-    EXPECT_EQ(Cells(*cm()->result), (std::vector<Cell>{{0, 1}, {0, 0}, {1, 1}, {1, 0}}));
-    EXPECT_EQ(cm()->sortedResult, cm()->result.get());
+    CellList square;
+    for (::Cell c : {::Cell{1, 1}, ::Cell{0, 1}, ::Cell{0, 0}, ::Cell{1, 0}}) square.push_back(c);
+    EXPECT_EQ(Cells(rules::SortedCells(square)), (std::vector<Cell>{{0, 1}, {0, 0}, {1, 1}, {1, 0}}));
     std::vector<Cell> gone;
     for (int f = 0; f < 10; ++f) {
         for (const Cell& cell : std::vector<Cell>{{0, 0}, {0, 1}, {1, 0}, {1, 1}})
@@ -116,8 +117,7 @@ TEST_F(GroupSearchTest, TipShowsCountPointsAndBanner) {
 TEST_F(GroupSearchTest, LightningClearsAllAtOnceLastFoundFirst) {
     // Nine in a 3x3 square: three rows, three columns -> horizontal bolts, one per row.
     PutBoard({"RRRG", "RRRG", "RRRB"});
-    Search(0, 0);
-    const CubeList order = *cm()->result;
+    const std::vector<Cell> order = Search(0, 0);
     Tap(0, 0);
     Frames(1);
     auto bolts = Effects("Effect_Lightning");
@@ -139,8 +139,7 @@ TEST_F(GroupSearchTest, LightningClearsAllAtOnceLastFoundFirst) {
     auto texts = LightTexts();
     const int n = static_cast<int>(order.size());
     for (int k = 0; k < n; ++k) {
-        const Cube* c = order[n - 1 - k];
-        EXPECT_EQ(texts[Cell(c->row, c->column)], Points(k)) << "block " << k;
+        EXPECT_EQ(texts[order[static_cast<size_t>(n - 1 - k)]], Points(k)) << "block " << k;
     }
     EXPECT_EQ(texts[Cell(0, 0)], Points(n - 1));  // the tapped block scores most
 }
@@ -185,10 +184,12 @@ TEST_F(GroupSearchTest, ArmedItemTakesTheTapInsteadOfTheSearch) {
 
 TEST_F(GroupSearchTest, SwitchedColourJoinsItsNewGroup) {
     PutBoard({"RBB"});
+    // As the colour switch does: the level takes the new colour, then the block shows it.
+    gm()->level->Play({rules::Move::Kind::SwitchColour, {0, 0}, 4});
     At(0, 0)->SwitchColor(4);
     Tap(0, 0);
     Frames(1);
-    EXPECT_EQ(cm()->result->size(), 3u);
+    EXPECT_EQ(gm()->level->value().board.size(), 0);  // all three went
 }
 
 TEST_F(GroupSearchTest, StarsDeliverThePointsWhenTheyArrive) {

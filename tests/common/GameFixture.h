@@ -10,8 +10,9 @@
 
 #include "app/GameScene.h"
 #include "app/HeadlessDriver.h"
-#include "board/CubeManager.h"
+#include "presentation/CubeManager.h"
 #include "game/GameManager.h"
+#include "game/Level.h"
 #include "game/GameStatus.h"
 #include "platform/core/Pool.h"
 #include "platform/headless/RecordingAudio.h"
@@ -80,6 +81,28 @@ protected:
         for (Cube* c : cm()->AllCubeList)
             if (c->OnBoard() && c->row < n) rows[n - 1 - c->row][c->column] = ".RYGBP"[c->color];
         return rows;
+    }
+
+    // The score as if points had been scored: the display and the level agree on it.
+    void SetScore(int score) {
+        gm()->gameStatus->currentScore = score;
+        gm()->level->SetScore(score);
+    }
+    // The level's numbers as if it had been reached with this score.
+    void SetLevel(int level, int score) {
+        GameStatus* st = gm()->gameStatus;
+        st->currentLevel = level;
+        st->targetScore = Tools::CalcTargetScoreByLevel(level);
+        st->currentScore = st->originalScore = score;
+        st->gameOverReward = 3800;
+        gm()->level->StartValue(level, st->targetScore, score);
+    }
+
+    // Blocks shown in a column.
+    size_t Height(int column) const {
+        size_t h = 0;
+        for (Cube* c : cm()->AllCubeList) h += c->column == column && c->OnBoard();
+        return h;
     }
 
     Cube* At(int row, int column) const {

@@ -163,14 +163,18 @@ TEST_F(DistributionTest, ScoreAndDiamondEventsCarryNewTotals) {
 namespace {
 
 TEST_F(DistributionTest, LevelEndRewardStepsDownBy380) {
-    // The level-end popup's count-down takes one step of 380 per call and stops at 0.
+    // The count-down takes one step of 380 per swept block and stops at 0; the popup shows it.
+    EXPECT_EQ(rules::RewardAfterStep(760), 380);
+    EXPECT_EQ(rules::RewardAfterStep(380), 0);
+    EXPECT_EQ(rules::RewardAfterStep(0), 0);
     auto* popup = GameOverPopup::ShowGameOverPopup();
     ASSERT_NE(popup, nullptr);
     status()->gameOverReward = 760;
-    popup->UpdateRewardScore();
+    popup->UpdateRewardScore(380);
     EXPECT_EQ(status()->gameOverReward, 380);
-    popup->UpdateRewardScore();
-    popup->UpdateRewardScore();
+    EXPECT_EQ((*popup)["reward"].Get(), "ewhd1_31_81_0s");
+    popup->UpdateRewardScore(0);
+    popup->UpdateRewardScore(0);
     EXPECT_EQ(status()->gameOverReward, 0);
 }
 

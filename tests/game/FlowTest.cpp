@@ -39,13 +39,8 @@ protected:
         for (size_t i = 0; i < rows.size(); ++i) picture += rows[i] + std::string(10 - rows[i].size(), '.') + (i + 1 < rows.size() ? "/" : "");
         auto answer = driver->Handle("board " + picture);
         ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();
-        GameStatus* st = gm()->gameStatus;
-        st->currentLevel = level;
-        st->targetScore = Tools::CalcTargetScoreByLevel(level);
-        st->currentScore = score;
-        st->originalScore = score;
-        st->gameOverReward = 3800;
-        cm()->CheckAvailableCubes(false);  // no move: game over, popup, sweep
+        SetLevel(level, score);
+        cm()->EndIfNoMove();  // no move: game over, popup, sweep
     }
 };
 
@@ -171,7 +166,7 @@ TEST_F(FlowTest, ReviveWithDiamondsRestoresTheLevelsStartingScore) {
     Advance(12 * 0.15 + 1.05);
     ASSERT_TRUE(Shown("GameOverPopup", "lose"));
     gm()->gameData.diamond = 5;
-    gm()->gameStatus->currentScore = 6000;  // points gained during the level
+    SetScore(6000);  // points gained during the level
     Press("GameOverPopup", "Reborn");
     EXPECT_EQ(gm()->gameData.diamond, 0);
     EXPECT_EQ(gm()->gameStatus->currentScore, 4600);
@@ -206,7 +201,7 @@ TEST_F(FlowTest, RestartStartsAgainAtLevelOneInTheSameScreen) {
 TEST_F(FlowTest, BackToMenuFromThePauseAndContinueRestoreTheBoard) {
     StartNewGame();
     std::vector<std::string> before = Rows(10);
-    gm()->gameStatus->currentScore = 420;
+    SetScore(420);
     Press("MainGamePanel", "Pause");
     ASSERT_NE(Screen("PausePopup"), nullptr);
     Press("PausePopup", "BackToMenu");
@@ -347,7 +342,7 @@ TEST(FlowQuitTest, ClosingMidLevelSavesAndTheNextRunContinuesThere) {
         HeadlessDriver d(game, r, 1.0 / 60);
         ASSERT_TRUE(d.Handle("press MainMenuPanel NewGame")["ok"].get<bool>());
         d.Handle("advance 3");
-        for (const CubeData* c : game.game()->cubeManager->AllCubeDataList) saved.push_back(*c);
+        for (const Cube* c : game.game()->cubeManager->AllCubeList) saved.push_back(c->cubeData);
         ASSERT_EQ(saved.size(), 100u);
         d.Handle("quit");  // the destroy handling saves the level in progress
     }
@@ -363,7 +358,7 @@ TEST(FlowQuitTest, ClosingMidLevelSavesAndTheNextRunContinuesThere) {
     ASSERT_TRUE(d.Handle("press MainMenuPanel LoadGame")["ok"].get<bool>());
     d.Handle("advance 3");
     std::vector<CubeData> restored;
-    for (const CubeData* c : game.game()->cubeManager->AllCubeDataList) restored.push_back(*c);
+    for (const Cube* c : game.game()->cubeManager->AllCubeList) restored.push_back(c->cubeData);
     EXPECT_EQ(restored, saved);
     std::filesystem::remove_all(dir);
 }

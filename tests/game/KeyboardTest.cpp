@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "../common/GameFixture.h"
-#include "game/KeyboardPlay.h"
+#include "presentation/KeyboardPlay.h"
 #include "game/Level.h"
 #include "presentation/BoardCursor.h"
 #include "presentation/MainGameUIManager.h"

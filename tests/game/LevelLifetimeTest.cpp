@@ -117,7 +117,7 @@ protected:
     }
     std::vector<CubeData> Board() const {
         std::vector<CubeData> out;
-        for (const CubeData* d : cm()->AllCubeDataList) out.push_back(*d);
+        for (const Cube* c : cm()->AllCubeList) out.push_back(c->cubeData);
         return out;
     }
     GameData Stored() const {
@@ -150,7 +150,7 @@ protected:
             EXPECT_EQ(SpawnedBlocks(), cm()->AllCubeList.size());
             Cube* pick = nullptr;
             for (Cube* c : cm()->AllCubeList)
-                if (!cm()->FindAroundCubes(c).empty()) {
+                if (rules::Group(cm()->ShownBoard(), c->cell()).size() >= 2) {
                     pick = c;
                     break;
                 }
@@ -300,8 +300,8 @@ TEST_F(LevelLifetimeTest, ALostLevelIsStoredSoThatContinueReplaysIt) {
     NewGameOnBoard();
     // Eight blocks that touch no same colour: 760 of the reward left, 20 + 760 < 1000.
     PutBoard({"RYGBPRYG"});
-    gm()->gameStatus->currentScore = gm()->gameStatus->originalScore = 20;
-    cm()->CheckAvailableCubes(false);
+    SetLevel(1, 20);
+    cm()->EndIfNoMove();
     Advance(4);
     ASSERT_EQ(level()->state(), Level::State::Lost);
     EXPECT_EQ(Stored().lastLevel, 1);

@@ -94,19 +94,19 @@ TEST_F(ItemsTest, BombAreas) {
         SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
         PutBoard(kFull);
         cm()->Bomb(At(c.row, c.column));
-        EXPECT_EQ(cm()->result->size(), c.cleared);
+        EXPECT_EQ(100u - static_cast<size_t>(gm()->level->value().board.size()), c.cleared);
         EXPECT_EQ(Sounds().front(), "Audios/item1");
         Settle();
     }
     // A block at the top of its column and one standing alone.
     PutBoard({"R", "GB", "YPR"});
     cm()->Bomb(At(2, 0));
-    EXPECT_EQ(cm()->result->size(), 3u);  // (2,0), (1,0), (1,1)
+    EXPECT_EQ(gm()->level->value().board.size(), 6 - 3);  // (2,0), (1,0), (1,1)
     Settle();
     PutBoard({"RG"});
     GameManager::gameOver = false;
     cm()->Bomb(At(0, 0));
-    EXPECT_EQ(cm()->result->size(), 2u);
+    EXPECT_EQ(gm()->level->value().board.size(), 0);
     EXPECT_TRUE(Effects("BonusPopUp").empty());  // fewer than three: no tip
 }
 
@@ -187,8 +187,8 @@ TEST_F(ItemsTest, ShuffleKeepsColoursHeightsAndRecords) {
     std::map<int, int> colours;
     std::vector<size_t> heights;
     for (Cube* c : cm()->AllCubeList) ++colours[c->color];
-    for (auto& col : cm()->ColumnCubeList)
-        if (!col.empty()) heights.push_back(col.size());
+    for (int col = 0; col < 10; ++col)
+        if (size_t h = Height(col)) heights.push_back(h);
     Press("MainGamePanel", "UseItem3");
     EXPECT_TRUE(Shown("item3using"));
     Advance(3);
@@ -202,10 +202,11 @@ TEST_F(ItemsTest, ShuffleKeepsColoursHeightsAndRecords) {
     }
     EXPECT_EQ(after, colours);
     std::vector<size_t> newHeights;
-    for (auto& col : cm()->ColumnCubeList) newHeights.push_back(col.size());
+    for (int col = 0; col < 10; ++col)
+        if (size_t h = Height(col)) newHeights.push_back(h);
     EXPECT_EQ(newHeights, heights);
-    for (size_t i = 0; i < cm()->AllCubeList.size(); ++i) EXPECT_EQ(cm()->AllCubeDataList[i], &cm()->AllCubeList[i]->cubeData);
-    EXPECT_TRUE(cm()->CheckAvailableCubes(true));
+    EXPECT_TRUE(gm()->level->value().board == cm()->ShownBoard());  // the blocks show the level's board
+    EXPECT_TRUE(rules::HasMove(cm()->ShownBoard()));
     int shuffles = 0;
     for (auto& s : Sounds()) shuffles += s == "Audios/item3";
     EXPECT_EQ(shuffles, 1);  // the sound plays once, however many passes it took
@@ -232,7 +233,7 @@ TEST_F(ItemsTest, ShuffleRepeatsUntilAMoveExistsAndHoldsTheBoardUntilItEnds) {
         EXPECT_NEAR(scene().time() - start, 0.5, 0.05);
         EXPECT_EQ(gm()->gameData.item3Count, stock);  // charged once
         EXPECT_FALSE(GameManager::cubeIsMoving);
-        EXPECT_TRUE(cm()->CheckAvailableCubes(true));
+        EXPECT_TRUE(rules::HasMove(cm()->ShownBoard()));
     }
 }
 

@@ -40,12 +40,8 @@ protected:
         for (size_t i = 0; i < rows.size(); ++i) picture += rows[i] + (i + 1 < rows.size() ? "/" : "");
         auto answer = driver->Handle("board " + picture);
         ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();
-        GameStatus* st = gm()->gameStatus;
-        st->currentLevel = level;
-        st->targetScore = Tools::CalcTargetScoreByLevel(level);
-        st->currentScore = st->originalScore = score;
-        st->gameOverReward = 3800;
-        cm()->CheckAvailableCubes(false);  // no move: game over, popup, sweep
+        SetLevel(level, score);
+        cm()->EndIfNoMove();  // no move: game over, popup, sweep
     }
 
     // Where a sprite is drawn.

@@ -13,7 +13,7 @@ protected:
     void ReachTheTargetWithATip() {
         StartNewGame();
         PutBoard({"GGGBB", "RRRRRYYYBB", "RRRRRRRRRR"});
-        gm()->gameStatus->currentScore = 980;
+        SetScore(980);
         Tap(2, 0);
     }
     WinPopup* Popup() const {

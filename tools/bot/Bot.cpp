@@ -22,8 +22,8 @@
 
 #include "app/GameScene.h"
 #include "app/HeadlessDriver.h"
-#include "board/Cube.h"
-#include "board/CubeManager.h"
+#include "presentation/Cube.h"
+#include "presentation/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
 #include "platform/core/Log.h"

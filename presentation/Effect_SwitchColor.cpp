@@ -1,6 +1,6 @@
-#include "items/Effect_SwitchColor.h"
+#include "presentation/Effect_SwitchColor.h"
 
-#include "board/Cube.h"
+#include "presentation/Cube.h"
 #include "platform/core/Template.h"
 
 void Effect_SwitchColor::Configure(const nlohmann::json& j, fw::TemplateContext& ctx) {

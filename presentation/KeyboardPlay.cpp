@@ -1,11 +1,11 @@
-#include "game/KeyboardPlay.h"
+#include "presentation/KeyboardPlay.h"
 
 #include <string>
 
-#include "board/Cube.h"
+#include "presentation/Cube.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
-#include "items/ItemTable.h"
+#include "game/ItemTable.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Widgets.h"
 #include "presentation/BoardCursor.h"

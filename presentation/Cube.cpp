@@ -1,6 +1,6 @@
-#include "board/Cube.h"
+#include "presentation/Cube.h"
 
-#include "board/CubeManager.h"
+#include "presentation/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
 #include "platform/core/Pool.h"
@@ -42,24 +42,32 @@ void Cube::Configure(const nlohmann::json& j, fw::TemplateContext& ctx) {
     f.Done();
 }
 
-Cube* Cube::Create(int index, int color, int row, int column) {
+Cube* Cube::Create(const Block& b, bool last) {
     GameManager* gm = GameManager::Instance();
     fw::SceneObject* obj = gm->cubeSpawnPool->Spawn("Cube");
     if (!obj) return nullptr;
-    obj->name = "Cube" + std::to_string(index);
+    obj->name = "Cube" + std::to_string(b.id);
     Cube* cube = obj->GetComponent<Cube>();
-    cube->color = color;
-    cube->index = index;
-    cube->row = row;
-    cube->column = column;
-    cube->Init();
+    cube->color = b.color;
+    cube->index = b.id;
+    cube->row = b.row;
+    cube->column = b.column;
+    cube->Init(last);
     return cube;
 }
 
-void Cube::Init() {
+void Cube::Take(const Block& b) {
+    color = b.color;
     colorType = static_cast<ColorType>(color);
-    if (row == -1) row = (index - 1) / 10;
-    if (column == -1) column = (index - 1) % 10;
+    row = b.row;
+    column = b.column;
+    originalRow = b.originalRow;
+    originalColumn = b.originalColumn;
+    cubeData = {color, row, column};
+}
+
+void Cube::Init(bool last) {
+    colorType = static_cast<ColorType>(color);
     originalRow = row;
     originalColumn = column;
     cubeData = {color, row, column};
@@ -74,11 +82,8 @@ void Cube::Init() {
     cubeTP->curve = beginningCurve;
 
     // Only the block created last makes the board playable when it lands.
-    GameManager* gm = GameManager::Instance();
-    const bool restoring = !GameManager::newGame && !gm->gameData.lastData.empty();
-    const int last = restoring ? static_cast<int>(gm->gameData.lastData.size()) : 100;
     cubeTP->ClearOnFinished();
-    if (index == last) {
+    if (last) {
         cubeTP->AddOnFinished([] {
             if (GameManager* g = GameManager::Instance()) g->cubeManager->GameStart();
         });

@@ -1,12 +1,12 @@
 // The item side of the in-game screen: the three buttons, the bomb's and the colour switch's
 // target selection, and payment from stock or with 5 diamonds.
 #include "audio/AudioManager.h"
-#include "board/CubeManager.h"
+#include "presentation/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
 #include "game/GameStatus.h"
-#include "items/Effect_SwitchColor.h"
-#include "items/ItemTable.h"
+#include "presentation/Effect_SwitchColor.h"
+#include "game/ItemTable.h"
 #include "platform/core/Pool.h"
 #include "presentation/MainGameUIManager.h"
 
@@ -55,11 +55,8 @@ void MainGameUIManager::UseItem(int n) {
         ShowItemInUse(n);  // paid when the target is confirmed
         return;
     }
-    if (!item->act) return;
     PayForItem(n);
-    CubeManager* board = gm->cubeManager;
-    fw::Sequence action = (board->*item->act)();
-    gm->level->Run(std::move(action));
+    gm->level->Run(gm->cubeManager->ShowMove(item->move));
     ShowItemInUse(n);
 }
 

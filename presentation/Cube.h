@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "board/Board.h"
 #include "board/CubeData.h"
 #include "platform/core/Curve.h"
 #include "platform/core/Tween.h"
@@ -32,11 +33,15 @@ public:
     fw::TweenAlpha* cubeLightTA = nullptr;
 
     Cube();
-    // Takes a block from "CubeSpawnPool"; a row or column of -1 is derived from the index.
-    static Cube* Create(int index, int color, int row, int column);
+    // Takes a block from "CubeSpawnPool" for the board's block `b`; the last block of a build
+    // makes the board playable when it lands.
+    static Cube* Create(const Block& b, bool last);
+    // Takes the cell (and the previous one) the rules gave the block.
+    void Take(const Block& b);
     void SwitchColor(int newColor);
     void Destroy(int index, bool settle);
     void Select();
+    Cell cell() const { return {row, column}; }
     void RefreshPosition(bool item3);
     void StartPrompt();
     void StopPrompt();
@@ -53,6 +58,6 @@ protected:
     void OnDisable() override;
 
 private:
-    void Init();
+    void Init(bool last);
     void SpawnEffects(int index, bool settle);
 };
