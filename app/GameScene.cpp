@@ -7,6 +7,7 @@
 #include "ads/AdManager.h"
 #include "presentation/Cube.h"
 #include "game/GameManager.h"
+#include "presentation/GameViews.h"
 #include "platform/core/Pool.h"
 #include "platform/core/SpriteCatalog.h"
 #include "platform/core/Template.h"
@@ -119,6 +120,8 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
 
     fw::SceneObject* controller = s.CreateObject("GameManager");
     game_ = controller->AddComponent<GameManager>();
+    // The views hear the controller from its start; the controller's object keeps its own order.
+    s.CreateObject("GameViews")->AddComponent<GameViews>();
     game_->clearData = options.clearData;
     game_->testLevel = options.testLevel;
     game_->testData = options.testData;

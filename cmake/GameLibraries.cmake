@@ -39,27 +39,24 @@ if(TARGET nlohmann_json::nlohmann_json)
   target_link_libraries(cubefall_platform PUBLIC nlohmann_json::nlohmann_json)
 endif()
 
-set(CUBEFALL_RULES_SRC board/Board.cpp board/BoardRules.cpp board/LevelRules.cpp items/ItemRules.cpp)
-cubefall_layer(cubefall_rules SOURCES ${CUBEFALL_RULES_SRC} SEES board items ${CUBEFALL_RANDOM_SEES})
+file(GLOB RULES_SRC CONFIGURE_DEPENDS board/*.cpp items/*.cpp)
+cubefall_layer(cubefall_rules SOURCES ${RULES_SRC} SEES board items ${CUBEFALL_RANDOM_SEES})
 target_link_libraries(cubefall_rules PUBLIC cubefall_random)
 
-file(GLOB GAME_SRC CONFIGURE_DEPENDS
-  support/*.cpp board/*.cpp game/*.cpp items/*.cpp presentation/*.cpp
-  screens/*.cpp audio/*.cpp ads/*.cpp)
-list(REMOVE_ITEM GAME_SRC ${CUBEFALL_RULES_SRC})
-foreach(f ${CUBEFALL_RULES_SRC})
-  list(FILTER GAME_SRC EXCLUDE REGEX ".*/${f}$")
-endforeach()
-add_library(cubefall_game STATIC ${GAME_SRC})
-cubefall_target(cubefall_game)
+file(GLOB GAME_SRC CONFIGURE_DEPENDS game/*.cpp support/*.cpp audio/*.cpp ads/*.cpp)
+cubefall_layer(cubefall_game SOURCES ${GAME_SRC} SEES game support audio ads board items platform)
 target_link_libraries(cubefall_game PUBLIC cubefall_platform cubefall_rules)
+
+file(GLOB VIEWS_SRC CONFIGURE_DEPENDS presentation/*.cpp screens/*.cpp)
+cubefall_layer(cubefall_views SOURCES ${VIEWS_SRC} SEES presentation screens game support audio ads board items platform)
+target_link_libraries(cubefall_views PUBLIC cubefall_game)
 
 # Entry points are the executables' own.
 file(GLOB APP_SRC CONFIGURE_DEPENDS app/*.cpp)
 list(FILTER APP_SRC EXCLUDE REGEX ".*/(main|DesktopMain|NoDesktop|WebMain)\\.cpp$")
 add_library(cubefall_app STATIC ${APP_SRC})
 cubefall_target(cubefall_app)
-target_link_libraries(cubefall_app PUBLIC cubefall_game)
+target_link_libraries(cubefall_app PUBLIC cubefall_views)
 if(TARGET cubefall_data)
   add_dependencies(cubefall_app cubefall_data)
 endif()

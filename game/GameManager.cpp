@@ -1,20 +1,13 @@
+// The controller: start-up, the life of a level from its start to its settlement, and the save
+// points. What it shows goes out as events (game/GameEvents.h).
 #include "game/GameManager.h"
 
 #include "ads/AdManager.h"
 #include "audio/AudioManager.h"
-#include "presentation/CubeManager.h"
 #include "game/GameStatus.h"
-#include "presentation/KeyboardPlay.h"
 #include "game/Level.h"
 #include "game/SaveManager.h"
 #include "platform/core/Settings.h"
-#include "presentation/CameraShake.h"
-#include "presentation/MainGameUIManager.h"
-#include "screens/GameOverPopup.h"
-#include "screens/GiftPopup.h"
-#include "screens/HowToPlayPopup.h"
-#include "screens/MainMenuUIManager.h"
-#include "screens/WinPopup.h"
 #include "support/MyDebug.h"
 
 void GameManager::ResetClassState() {
@@ -34,9 +27,6 @@ void GameManager::ResetClassState() {
     GameStatus::UpdateDiamondEvent.Clear();
 }
 
-MainGameUIManager* GameManager::GetMainGameUIManager() const { return mainGameUIManager.get(); }
-GameOverPopup* GameManager::GetGameOverPopup() const { return gameOverPopup.get(); }
-
 void GameManager::Start() {
     if (clearData) {
         MyDebug::Log("DELETE SAVE");
@@ -47,13 +37,11 @@ void GameManager::Start() {
     audioManager = gameObject()->AddComponent<AudioManager>();
     gameData = saveManager->Load();
     gameStatus = gameObject()->AddComponent<GameStatus>();
-    cubeManager = gameObject()->AddComponent<CubeManager>();
+    events.attach.Raise(gameObject());  // the board's view, the keyboard, the camera shake
     level = gameObject()->AddComponent<Level>();
-    gameObject()->AddComponent<KeyboardPlay>();
     cubeSpawnPool = scene().GetPool("CubeSpawnPool");
     uiSpawnPool = scene().GetPool("UISpawnPool");
-    if (scene().mainCamera) cameraShake = scene().mainCamera->AddComponent<CameraShake>();
-    HowToPlayPopup::ShowOnFirstRun(MainMenuUIManager::ShowMainMenuUI());
+    events.showMenu.Raise();
     audioManager->PlayBGM(Audio_Type_Enum::Audio_Type_Bgm);
 }
 
@@ -62,22 +50,19 @@ void GameManager::StartGame(bool _newGame) {
     level->Begin();  // clears gameOver and the item flags, sets isGaming
     level->continued = !_newGame;
     gameStatus->NewGame();
-    if (MainGameUIManager* old = mainGameUIManager.get(); old && !old->gameObject()->Closing()) old->Close();
-    if (MainGameUIManager* ui = MainGameUIManager::ShowMainGameUI()) mainGameUIManager = ui->ref<MainGameUIManager>();
-    level->Run(cubeManager->InitCubeList());
+    events.showLevelScreen.Raise();
+    events.buildBoard.Raise();
 }
 
 void GameManager::GameCompleted() {
-    if (!winPopup) {
-        if (fw::SceneObject* w = WinPopup::ShowWinPopup()) winPopup = w->ref();
-    }
+    events.targetReached.Raise();
     // Asked on every call, so each score addition at or above the target requests an advert.
     if (AdManager* ads = AdManager::Instance()) ads->PlayNative();
 }
 
 void GameManager::GameOver() {
     level->SetState(Level::State::Sweeping);  // isGaming false, gameOver true
-    if (GameOverPopup* popup = GameOverPopup::ShowGameOverPopup()) gameOverPopup = popup->ref<GameOverPopup>();
+    events.levelEnding.Raise();
     if (AdManager* ads = AdManager::Instance()) ads->PlayNative();
 }
 
@@ -85,54 +70,51 @@ void GameManager::Settle() {
     // The rules decided when the move left no pair; the reward still flies to the display.
     const bool won = level->value().phase == rules::LevelState::Phase::Won;
     level->SetState(won ? Level::State::Won : Level::State::Lost);  // gameOver false
-    if (GameOverPopup* popup = gameOverPopup.get()) popup->AddRewardScore();
-    cubeManager->Reset();
+    events.settling.Raise();  // the reward flies in, the board empties
     if (!won) {
         audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIDefeat);
         GameFailed();
         return;
     }
     audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIVictory);
-    uiSpawnPool->Spawn("Effect_Firework");
+    events.won.Raise();  // fireworks
     level->Invoke("NextLevel", 4);  // belongs to the level: leaving it cancels the call
 }
 
-void GameManager::GameFailed() {
-    if (GameOverPopup* popup = gameOverPopup.get()) popup->GameOver();
-}
+void GameManager::GameFailed() { events.lost.Raise(); }
 
 void GameManager::NextLevel() {
     level->Begin();  // the win popup, the game-over popup and what is left of the old level go
     gameStatus->NextLevel();
-    if (MainGameUIManager* ui = mainGameUIManager.get()) ui->UpdateUI();
-    level->Run(cubeManager->InitCubeList());
+    events.levelNumbersChanged.Raise();
+    events.buildBoard.Raise();
 }
 
 void GameManager::Reborn() {
     level->Begin();
     gameStatus->Reborn();
-    if (MainGameUIManager* ui = mainGameUIManager.get()) ui->UpdateUI();
-    level->Run(cubeManager->InitCubeList());
+    events.levelNumbersChanged.Raise();
+    events.buildBoard.Raise();
 }
 
 void GameManager::Restart() {
     newGame = true;
     level->Begin();
     gameStatus->NewGame();
-    level->Run(cubeManager->InitCubeList());
-    if (MainGameUIManager* ui = mainGameUIManager.get()) ui->UpdateUI();
+    events.buildBoard.Raise();
+    events.levelNumbersChanged.Raise();
 }
 
 void GameManager::BackToMenu() {
     level->End();
-    if (MainGameUIManager* ui = mainGameUIManager.get(); ui && !ui->gameObject()->Closing()) ui->Close();
+    events.leftLevel.Raise();
 }
 
 void GameManager::PlaceBoard(const std::vector<CubeData>& records) {
     newGame = false;
     level->Begin();
     gameData.lastData = records;
-    level->Run(cubeManager->InitCubeList());
+    events.buildBoard.Raise();
 }
 
 void GameManager::Save() { saveManager->Save(gameData); }
@@ -184,9 +166,7 @@ void GameManager::SaveCurrentState() {
     }
 }
 
-void GameManager::Shake(float time, float _shakeFactor) {
-    if (cameraShake) cameraShake->StartShake(time, _shakeFactor);
-}
+void GameManager::Shake(float time, float _shakeFactor) { events.shake.Raise(time, _shakeFactor); }
 
 void GameManager::Update() { GiftTimer(); }
 
@@ -196,10 +176,7 @@ void GameManager::GiftTimer() {
     // A due offer waits for a still board with no item armed: it never cuts into a move. Nor
     // into another popup (pause, how to play, an advert...): it comes once that has closed.
     if (cubeIsMoving || isUsingItem1 || isUsingItem2) return;
-    if (UIManagerBase* top = UIManagerBase::Top();
-        top && top != mainGameUIManager.get() && !dynamic_cast<MainMenuUIManager*>(top))
-        return;
-    GiftPopup::ShowGiftPopup(2, GiftPopup::DiamondsAndItems());
+    events.giftDue.Raise();
 }
 
 void GameManager::OnDestroy() {

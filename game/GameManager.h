@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/GameData.h"
+#include "game/GameEvents.h"
 #include "platform/core/Pool.h"
 #include "support/SingletonComponent.h"
 
@@ -33,14 +34,18 @@ public:
     float testTendency = 0;
 
     static inline fw::Ref<fw::SceneObject> UIRoot;
+    // What it raises for the views (they attach when it starts).
+    GameEvents events;
     SaveManager* saveManager = nullptr;
     AudioManager* audioManager = nullptr;
     GameData gameData;
     GameStatus* gameStatus = nullptr;
-    CubeManager* cubeManager = nullptr;
+    CubeManager* cubeManager = nullptr;  // the board's view: set by the views, never called here
     Level* level = nullptr;  // the attempt at a level being played, or none in the menu
     fw::Pool* cubeSpawnPool = nullptr;
     fw::Pool* uiSpawnPool = nullptr;
+    // The views the Parts name, kept here for whoever needs them (set by the views; the game
+    // itself reads none of them).
     CameraShake* cameraShake = nullptr;
     fw::Ref<MainGameUIManager> mainGameUIManager;
     fw::Ref<fw::SceneObject> winPopup;
@@ -93,11 +98,8 @@ public:
     AudioManager* GetAudioManager() const { return audioManager; }
     GameData& GetGameData() { return gameData; }
     GameStatus* GetGameStatus() const { return gameStatus; }
-    CubeManager* GetCubeManager() const { return cubeManager; }
     fw::Pool* GetCubeSpawnPool() const { return cubeSpawnPool; }
     fw::Pool* GetUISpawnPool() const { return uiSpawnPool; }
-    MainGameUIManager* GetMainGameUIManager() const;
-    GameOverPopup* GetGameOverPopup() const;
 
 protected:
     void Start() override;

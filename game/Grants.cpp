@@ -2,7 +2,6 @@
 
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
-#include "presentation/MainGameUIManager.h"
 #include "support/Tools.h"
 
 void GrantToPlayer(const Grant& grant) {
@@ -13,5 +12,5 @@ void GrantToPlayer(const Grant& grant) {
         int& count = gm->gameData.*item.stock;
         count = Tools::AddCapped(count, grant.items[item.number - 1], GameData::maxItemCount);
     }
-    if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->UpdateItemCount();
+    gm->events.itemsChanged.Raise();
 }

@@ -1,10 +1,7 @@
 #include "game/Level.h"
 
 #include "game/GameManager.h"
-#include "presentation/CubeManager.h"
 #include "platform/core/Pool.h"
-#include "presentation/MainGameUIManager.h"
-#include "screens/GameOverPopup.h"
 
 Level::Hold& Level::Hold::operator=(Hold&& o) noexcept {
     if (this != &o) {
@@ -48,26 +45,19 @@ void Level::End() {
     value_.reward = rules::kLevelReward;
     value_.attempt = attempt_;
     GameManager* gm = GameManager::Instance();
-    if (MainGameUIManager* ui = gm ? gm->mainGameUIManager.get() : nullptr) {
-        ui->CloseItem1Popup();
-        ui->CloseItem2Popup();
-        ui->DisableItemUsingEffect(3);
-    }
+    if (gm) gm->events.attemptEnding.Raise();  // armed items are put away
     GameManager::isUsingItem1 = GameManager::isUsingItem2 = false;
     GameManager::usingItem1Cube.reset();
     GameManager::usingItem2Cube.reset();
-    for (auto& p : popups_)
-        if (UIManagerBase* popup = p.get(); popup && !popup->gameObject()->Closing()) popup->Close();
-    popups_.clear();
+    std::vector<std::function<void()>> owned = std::move(owned_);
+    owned_.clear();
+    for (auto& close : owned) close();
     if (gm) {
-        if (GameOverPopup* popup = gm->gameOverPopup.get(); popup && !popup->gameObject()->Closing()) popup->Close();
+        gm->events.attemptPopupsClosed.Raise();  // the game-over popup goes
         gm->gameOverPopup.reset();
         gm->winPopup.reset();
         if (gm->uiSpawnPool) gm->uiSpawnPool->DespawnAll();  // stars, tips, bolts, the win popup
-        if (gm->cubeManager) {
-            gm->cubeManager->StopPrompt();
-            gm->cubeManager->Reset();
-        }
+        gm->events.attemptEffectsGone.Raise();  // the board empties
         if (gm->cubeSpawnPool) gm->cubeSpawnPool->DespawnAll();
     }
     continued = false;
@@ -147,6 +137,6 @@ std::shared_ptr<const rules::Outcome> Level::EndIfNoMove() {
     return out;
 }
 
-void Level::Own(UIManagerBase* popup) {
-    if (popup) popups_.push_back(popup->ref<UIManagerBase>());
+void Level::Own(std::function<void()> close) {
+    if (close) owned_.push_back(std::move(close));
 }

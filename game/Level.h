@@ -4,6 +4,7 @@
 // attempt ends all of it, so nothing of an old level touches a new one. Lives on the controller's
 // object; `GameManager`'s flags `cubeIsMoving`, `isGaming` and `gameOver` are views of its state.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,8 +12,6 @@
 #include "board/LevelRules.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
-
-class UIManagerBase;
 
 class Level : public fw::Component {
 public:
@@ -87,8 +86,8 @@ public:
     // version while its level was ending) ends at once instead of waiting for ever.
     bool continued = false;
 
-    // A popup opened for this attempt: it closes when the attempt ends.
-    void Own(UIManagerBase* popup);
+    // Something opened for this attempt (a popup): `close` runs when the attempt ends.
+    void Own(std::function<void()> close);
 
 private:
     void Released(int attempt);
@@ -99,5 +98,5 @@ private:
     int holds_ = 0;
     rules::LevelState value_;
     std::optional<Hold> build_;
-    std::vector<fw::Ref<UIManagerBase>> popups_;
+    std::vector<std::function<void()>> owned_;
 };

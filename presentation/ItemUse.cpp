@@ -136,3 +136,10 @@ void MainGameUIManager::DisableItemUsingEffect(int index) {
     ts->gameObject()->localScale = {1, 1, 1};
     SetShown(Item(index)->Key("using"), false);
 }
+
+void MainGameUIManager::PutItemsAway() {
+    CloseItem1Popup();
+    CloseItem2Popup();
+    for (const ItemInfo& item : kItems)
+        if (!item.needsTarget) DisableItemUsingEffect(item.number);
+}

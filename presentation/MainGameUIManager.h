@@ -36,6 +36,8 @@ public:
     void CloseItem1Popup();
     void CloseItem2Popup();
     void DisableItemUsingEffect(int index);
+    // Every item's marker, popup and bounce put away (the attempt ends).
+    void PutItemsAway();
     void Configure(const nlohmann::json& fields, fw::TemplateContext& ctx) override;
 
 protected:

@@ -130,12 +130,12 @@ void GameOverPopup::StoreSettledLevel() {
 void GameOverPopup::GameOver() {
     GameManager* gm = GameManager::Instance();
     fw::Ref<GameOverPopup> self = ref<GameOverPopup>();
-    gm->level->Own(GiftPopup::ShowGiftPopup(4, [self] {
+    gm->level->Own(Closer(GiftPopup::ShowGiftPopup(4, [self] {
         GameManager* g = GameManager::Instance();
         g->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIWindow);
         GrantToPlayer(Grants::kRevive);
         if (GameOverPopup* p = self.get()) p->Reborn();
-    }));
+    })));
     gm->SaveHighestLevelData();
     gm->Save();
     SetShown("result", false);
@@ -182,12 +182,12 @@ void GameOverPopup::Reborn() {
         gm->Reborn();
         return;
     }
-    gm->level->Own(GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems()));  // the revive waits for the next press
+    gm->level->Own(Closer(GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems())));  // the revive waits for the next press
 }
 
 void GameOverPopup::PlayAD() {
     GameManager* gm = GameManager::Instance();
     gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIClick);
     if (fw::SceneObject* ad = AdPopup::ShowAdPopup("@ad.revive", [] { GameManager::Instance()->Reborn(); }))
-        gm->level->Own(ad->GetComponent<UIManagerBase>());
+        gm->level->Own(Closer(ad->GetComponent<UIManagerBase>()));
 }

@@ -106,3 +106,10 @@ UIManagerBase* UIManagerBase::InstantiateBase(const std::string& path, const std
     if (over) obj->IgnoreTapsFor(kTapGuard);
     return obj->GetComponent<UIManagerBase>();
 }
+
+std::function<void()> Closer(UIManagerBase* popup) {
+    if (!popup) return {};
+    return [ref = popup->ref<UIManagerBase>()] {
+        if (UIManagerBase* p = ref.get(); p && !p->gameObject()->Closing()) p->Close();
+    };
+}

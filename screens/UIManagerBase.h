@@ -53,6 +53,10 @@ private:
     static UIManagerBase* InstantiateBase(const std::string& path, const std::string& name);
 };
 
+// What closes `popup` when something that owns it ends (a level's attempt): nothing once it has
+// closed by itself.
+std::function<void()> Closer(UIManagerBase* popup);
+
 // Raised by a look-up of a key the template lacks; nothing catches it in the game, so the
 // operation that asked ends there and the frame goes on.
 struct MissingKeyError : std::runtime_error {
