@@ -12,6 +12,7 @@
 #include "presentation/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/GameStatus.h"
+#include "game/Level.h"
 #include "presentation/KeyboardPlay.h"
 #include "game/ItemTable.h"
 #include "platform/core/HostBridge.h"
@@ -144,9 +145,9 @@ json HeadlessDriver::Board(const std::string& picture) {
     long n = 0;
     for (; n < limit; ++n) {
         game_.scene().Frame(step_);
-        if (!GameManager::cubeIsMoving && cm->AllCubeList.size() == records.size()) break;
+        if (!GameManager::cubeIsMoving() && cm->AllCubeList.size() == records.size()) break;
     }
-    if (GameManager::cubeIsMoving) return Error("the board did not become ready");
+    if (GameManager::cubeIsMoving()) return Error("the board did not become ready");
     return {{"ok", true}, {"time", game_.scene().time()}, {"frames", game_.scene().frameCount()}, {"blocks", records.size()}};
 }
 
@@ -266,11 +267,11 @@ json HeadlessDriver::State() {
         {"diamonds", gm->gameData.diamond},
         {"flags",
          {{"newGame", GameManager::newGame},
-          {"gameOver", GameManager::gameOver},
-          {"isGaming", GameManager::isGaming},
-          {"cubeIsMoving", GameManager::cubeIsMoving},
-          {"isUsingItem1", GameManager::isUsingItem1},
-          {"isUsingItem2", GameManager::isUsingItem2},
+          {"gameOver", GameManager::gameOver()},
+          {"isGaming", GameManager::isGaming()},
+          {"cubeIsMoving", GameManager::cubeIsMoving()},
+          {"isUsingItem1", GameManager::isUsingItem1()},
+          {"isUsingItem2", GameManager::isUsingItem2()},
           {"firstOpen", GameManager::firstOpen},
           {"giftPopupIsOpen", GameManager::giftPopupIsOpen}}},
         {"giftPopupTimer", GameManager::giftPopupTimer},
@@ -293,9 +294,9 @@ json HeadlessDriver::State() {
     }
     state["screens"] = screens;
     // The armed item (0: none) and the block it has chosen.
-    const int armed = GameManager::ArmedItem();
-    Cube* chosen = armed == 1 ? GameManager::usingItem1Cube.get() : armed == 2 ? GameManager::usingItem2Cube.get() : nullptr;
-    state["item"] = {{"armed", armed}, {"block", chosen ? json::array({chosen->row, chosen->column}) : json(nullptr)}};
+    const Level::Armed& armed = gm->level->armed();
+    Cube* chosen = cm->ArmedCube();
+    state["item"] = {{"armed", armed.item}, {"block", chosen ? json::array({chosen->row, chosen->column}) : json(nullptr)}};
     json calls = json::array();
     if (auto* rec = dynamic_cast<fw::RecordingHost*>(game_.scene().host))
         for (const std::string& c : rec->Take()) calls.push_back(c);

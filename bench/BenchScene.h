@@ -87,7 +87,7 @@ public:
     // Taps the red group; the lightning clear starts in the next frame.
     void TapGroup() { Command("tap 0 0"); }
 
-    static bool Moving() { return GameManager::cubeIsMoving; }
+    static bool Moving() { return GameManager::cubeIsMoving(); }
 
     void Command(const std::string& line) {
         auto answer = driver_->Handle(line);

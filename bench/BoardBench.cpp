@@ -185,12 +185,12 @@ void BM_ClearGravityClose(benchmark::State& state) {
         cm->searchDone.clear();
         cm->LoopFindNearByCubes(start);
         for (Cube* c : *cm->result) GameManager::Instance()->cubeSpawnPool->Despawn(c->gameObject());
-        GameManager::cubeIsMoving = true;
+        GameManager::cubeIsMoving() = true;
         state.ResumeTiming();
         cm->StartSequence(cm->ReFreshCubeList(cm->result));
         for (int f = 0; f < 3; ++f) game.scene().Frame(0.2);
     }
-    if (GameManager::cubeIsMoving) state.SkipWithError("the refresh did not end");
+    if (GameManager::cubeIsMoving()) state.SkipWithError("the refresh did not end");
 }
 BENCHMARK(BM_ClearGravityClose)->Unit(benchmark::kMicrosecond);
 

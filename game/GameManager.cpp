@@ -13,19 +13,23 @@
 void GameManager::ResetClassState() {
     UIRoot.reset();
     newGame = false;
-    gameOver = false;
-    isGaming = false;
-    cubeIsMoving = false;
-    isUsingItem1 = false;
-    usingItem1Cube.reset();
-    isUsingItem2 = false;
-    usingItem2Cube.reset();
     firstOpen = true;
     giftPopupIsOpen = false;
     giftPopupTimer = 0;
     GameStatus::UpdateScoreEvent.Clear();
     GameStatus::UpdateDiamondEvent.Clear();
 }
+
+static const Level* CurrentLevel() {
+    const GameManager* gm = GameManager::Instance();
+    return gm ? gm->level : nullptr;
+}
+bool GameManager::gameOver() { return CurrentLevel() && CurrentLevel()->state() == Level::State::Sweeping; }
+bool GameManager::isGaming() { return CurrentLevel() && CurrentLevel()->Playing(); }
+bool GameManager::cubeIsMoving() { return CurrentLevel() && CurrentLevel()->Moving(); }
+int GameManager::ArmedItem() { return CurrentLevel() ? CurrentLevel()->armed().item : 0; }
+bool GameManager::isUsingItem1() { return ArmedItem() == 1; }
+bool GameManager::isUsingItem2() { return ArmedItem() == 2; }
 
 void GameManager::Start() {
     if (clearData) {
@@ -175,7 +179,7 @@ void GameManager::GiftTimer() {
     if (Now() - giftPopupTimer + 1e-4 < 30) return;
     // A due offer waits for a still board with no item armed: it never cuts into a move. Nor
     // into another popup (pause, how to play, an advert...): it comes once that has closed.
-    if (cubeIsMoving || isUsingItem1 || isUsingItem2) return;
+    if (cubeIsMoving() || ArmedItem() != 0) return;
     events.giftDue.Raise();
 }
 

@@ -52,15 +52,14 @@ public:
     fw::Ref<GameOverPopup> gameOverPopup;
 
     static inline bool newGame = false;
-    static inline bool gameOver = false;
-    static inline bool isGaming = false;
-    static inline bool cubeIsMoving = false;
-    static inline bool isUsingItem1 = false;
-    static inline fw::Ref<Cube> usingItem1Cube;
-    static inline bool isUsingItem2 = false;
-    static inline fw::Ref<Cube> usingItem2Cube;
-    // The armed item: 1 the bomb, 2 the colour switch, 0 none.
-    static int ArmedItem() { return isUsingItem1 ? 1 : isUsingItem2 ? 2 : 0; }
+    // Views of the level's state, under the names the game reads them by (false without a level).
+    static bool gameOver();      // the board is dead and the level is not settled yet
+    static bool isGaming();      // a level is being played
+    static bool cubeIsMoving();  // blocks are being cleared, moved or built
+    static bool isUsingItem1();  // the bomb is armed
+    static bool isUsingItem2();  // the colour switch is armed
+    // The armed item's number, 0 when none.
+    static int ArmedItem();
     static inline bool firstOpen = true;
     static inline bool giftPopupIsOpen = false;
     static inline float giftPopupTimer = 0;

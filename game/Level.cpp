@@ -46,9 +46,7 @@ void Level::End() {
     value_.attempt = attempt_;
     GameManager* gm = GameManager::Instance();
     if (gm) gm->events.attemptEnding.Raise();  // armed items are put away
-    GameManager::isUsingItem1 = GameManager::isUsingItem2 = false;
-    GameManager::usingItem1Cube.reset();
-    GameManager::usingItem2Cube.reset();
+    Disarm();
     std::vector<std::function<void()>> owned = std::move(owned_);
     owned_.clear();
     for (auto& close : owned) close();
@@ -62,36 +60,26 @@ void Level::End() {
     }
     continued = false;
     state_ = State::None;
-    UpdateFlags();
 }
 
 bool Level::TakesMoves() const {
-    return state_ == State::Playing && !GameManager::cubeIsMoving && !GameManager::gameOver;
+    return state_ == State::Playing && holds_ == 0;
 }
 
 void Level::SetState(State s) {
     state_ = s;
-    UpdateFlags();
-}
-
-void Level::UpdateFlags() const {
-    GameManager::cubeIsMoving = holds_ > 0;
-    GameManager::isGaming = state_ == State::Playing;
-    GameManager::gameOver = state_ == State::Sweeping;
 }
 
 fw::SequenceRef Level::Run(fw::Sequence seq) { return StartSequence(std::move(seq)); }
 
 Level::Hold Level::HoldBoard() {
     ++holds_;
-    UpdateFlags();
     return Hold(weak_from_this(), attempt_);
 }
 
 void Level::Released(int attempt) {
     if (attempt != attempt_ || holds_ == 0) return;
     --holds_;
-    UpdateFlags();
 }
 
 bool Level::Pay(int attempt, int points) {

@@ -36,14 +36,31 @@ public:
         int attempt_ = 0;
     };
 
+    // The armed item (its number in the item table, 0 for none) and the block chosen for it.
+    struct Armed {
+        int item = 0;
+        bool chosen = false;
+        Cell block{};
+        bool Chose(Cell c) const { return chosen && block == c; }
+    };
+
     Level();
 
     State state() const { return state_; }
     int attempt() const { return attempt_; }
     bool Playing() const { return state_ == State::Playing; }
-    // Blocks and items take a move: the level is played, nothing holds the board, it is not
-    // being swept (read through the controller's flags, which tests may set).
+    // Something holds the board: blocks are being cleared, moved or built.
+    bool Moving() const { return holds_ > 0; }
+    // Blocks and items take a move: the level is played and nothing holds the board.
     bool TakesMoves() const;
+
+    const Armed& armed() const { return armed_; }
+    void Arm(int item) { armed_ = {item, false, {}}; }
+    void Choose(Cell block) {
+        armed_.chosen = true;
+        armed_.block = block;
+    }
+    void Disarm() { armed_ = {}; }
 
     // A new attempt; the one before it ends first.
     void Begin();
@@ -91,12 +108,12 @@ public:
 
 private:
     void Released(int attempt);
-    void UpdateFlags() const;
 
     State state_ = State::None;
     int attempt_ = 0;
     int holds_ = 0;
     rules::LevelState value_;
+    Armed armed_;
     std::optional<Hold> build_;
     std::vector<std::function<void()>> owned_;
 };

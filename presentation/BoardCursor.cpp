@@ -6,6 +6,7 @@
 #include "presentation/Cube.h"
 #include "presentation/CubeManager.h"
 #include "game/GameManager.h"
+#include "game/ItemTable.h"
 #include "game/Level.h"
 #include "platform/core/KeyedList.h"
 #include "platform/core/Scene.h"
@@ -198,7 +199,8 @@ void BoardCursor::Refresh() {
     if (shown_) Clamp();
 
     // The colour selector's choice starts at its first colour for each block it opens on.
-    Cube* choosing = GameManager::isUsingItem2 ? GameManager::usingItem2Cube.get() : nullptr;
+    const Targeting targeting = TargetingOf(GameManager::ArmedItem());
+    Cube* choosing = targeting == Targeting::BlockThenColour ? gm->cubeManager->ArmedCube() : nullptr;
     if (!choosing) {
         choice_ = 0;
         choiceFor_.reset();
@@ -207,9 +209,9 @@ void BoardCursor::Refresh() {
         choiceFor_ = choosing->ref<Cube>();
     }
 
-    // While the bomb's marker stands on the cursor's block, the marker is the cursor.
-    const bool markerHere = GameManager::isUsingItem1 && GameManager::usingItem1Cube.get() &&
-                            GameManager::usingItem1Cube.is(CubeUnder());
+    // While an armed item's marker stands on the cursor's block, the marker is the cursor.
+    Cube* marked = targeting == Targeting::Block ? gm->cubeManager->ArmedCube() : nullptr;
+    const bool markerHere = marked && marked == CubeUnder();
     const bool frameOn = shown_ && Columns() > 0 && !markerHere;
     fw::Vec3 at = Cube::RestingPosition(cell_.row, cell_.column) + Cube::kScreenOffset;
     if (frameOn && choice_ > 0) {
@@ -223,7 +225,7 @@ void BoardCursor::Refresh() {
     }
 
     Cube* aimed = inLevel ? Aimed() : nullptr;
-    const bool lights = aimed && gm->level->TakesMoves() && !GameManager::isUsingItem1 && !GameManager::isUsingItem2 &&
+    const bool lights = aimed && gm->level->TakesMoves() && GameManager::ArmedItem() == 0 &&
                         UIManagerBase::Top() == ui;
     if (lights) Light(aimed);
     else Unlight();

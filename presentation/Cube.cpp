@@ -135,12 +135,8 @@ void Cube::Destroy(int idx, bool settle) {
 void Cube::Select() {
     GameManager* gm = GameManager::Instance();
     if (!gm->level->TakesMoves()) return;
-    if (GameManager::isUsingItem1) {
-        if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->SwitchItem1Popup(true, this);
-        return;
-    }
-    if (GameManager::isUsingItem2) {
-        if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->SwitchItem2Popup(true, this);
+    if (const int armed = GameManager::ArmedItem()) {
+        if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->ChooseForItem(armed, this);
         return;
     }
     gm->level->Run(gm->cubeManager->FindNearByCubes(this));

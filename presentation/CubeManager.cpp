@@ -21,6 +21,11 @@ Cube* CubeManager::CubeAt(Cell cell) const {
     return nullptr;
 }
 
+Cube* CubeManager::ArmedCube() const {
+    const Level::Armed& armed = GameManager::Instance()->level->armed();
+    return armed.item && armed.chosen ? CubeAt(armed.block) : nullptr;
+}
+
 CubeList CubeManager::CubesAt(const CellList& cells) const {
     CubeList out;
     for (const Cell& cell : cells)
@@ -98,7 +103,7 @@ fw::Sequence CubeManager::InitCubeList() {
 void CubeManager::Update() {
     if (promptHolds_ > 0) return;
     // The slack absorbs float rounding of the stored start time.
-    if (promptStartTime != 0 && Now() - promptStartTime + 1e-4 >= 4.0 && !GameManager::gameOver) StartPrompt();
+    if (promptStartTime != 0 && Now() - promptStartTime + 1e-4 >= 4.0 && !GameManager::gameOver()) StartPrompt();
 }
 
 void CubeManager::HoldPrompt() {

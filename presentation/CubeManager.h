@@ -55,6 +55,8 @@ public:
     bool EndIfNoMove();
     void Reset();
 
+    // The block chosen for the armed item, or null.
+    Cube* ArmedCube() const;
     // The block shown in `cell`, or null.
     Cube* CubeAt(Cell cell) const;
     CubeList CubesAt(const CellList& cells) const;

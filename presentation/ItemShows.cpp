@@ -27,11 +27,11 @@ fw::Sequence CubeManager::SwitchColor(int color) {
     GameManager* gm = GameManager::Instance();
     Level::Hold hold = gm->level->HoldBoard();
     gm->audioManager->PlayAudio(ItemOf(rules::Move::Kind::SwitchColour)->sound);
-    Cube* target = GameManager::usingItem2Cube.get();
+    Cube* target = ArmedCube();
     OutcomePtr out = gm->level->Play({rules::Move::Kind::SwitchColour, target ? target->cell() : Cell{-1, -1}, color});
     co_await fw::Wait(0.5);
     StopPrompt();
-    if (Cube* c = GameManager::usingItem2Cube.get()) c->SwitchColor(color);
+    if (Cube* c = ArmedCube()) c->SwitchColor(color);
     if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->CloseItem2Popup();
     promptStartTime = static_cast<float>(Now());
     // A switch can leave no pair: the level then ends as after any other move.

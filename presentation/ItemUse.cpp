@@ -41,17 +41,13 @@ void MainGameUIManager::UseItem(int n) {
     // sweep or the seconds after a level is won.
     if (!gm->level->TakesMoves()) return;
     // Any item button disarms an armed item, its own included.
-    if (GameManager::isUsingItem1) {
-        CloseItem1Popup();
-        return;
-    }
-    if (GameManager::isUsingItem2) {
-        CloseItem2Popup();
+    if (const int armed = GameManager::ArmedItem()) {
+        PutAway(armed);
         return;
     }
     if (gm->gameData.*item->stock <= 0 && gm->gameData.diamond < item->price) return;
-    if (item->needsTarget) {
-        (n == 1 ? GameManager::isUsingItem1 : GameManager::isUsingItem2) = true;
+    if (item->needsTarget()) {
+        gm->level->Arm(n);
         ShowItemInUse(n);  // paid when the target is confirmed
         return;
     }
@@ -67,21 +63,23 @@ void MainGameUIManager::UseItem3() { UseItem(3); }
 void MainGameUIManager::SwitchItem1Popup(bool state, Cube* cube) {
     SetShown("item1popup", state);
     if (!state || !cube) return;
-    if (GameManager::usingItem1Cube.is(cube)) {
+    Level* level = GameManager::Instance()->level;
+    if (level->armed().Chose(cube->cell())) {
         // The second tap on the marked block confirms.
         PayForItem(1);
         GameManager::Instance()->cubeManager->Bomb(cube);
         return;
     }
-    GameManager::usingItem1Cube = cube->ref<Cube>();
+    level->Choose(cube->cell());
     (*this)["item1pos"].Set(cube->gameObject()->localPosition + Cube::kScreenOffset);
 }
 
 void MainGameUIManager::SwitchItem2Popup(bool state, Cube* cube) {
     SetShown("item2popup", state);
     if (!state || !cube) return;
-    if (GameManager::usingItem2Cube.is(cube)) return;
-    GameManager::usingItem2Cube = cube->ref<Cube>();
+    Level* level = GameManager::Instance()->level;
+    if (level->armed().Chose(cube->cell())) return;
+    level->Choose(cube->cell());
     // Centred over the block's column, but never further out than columns 2 and 7.
     fw::Vec3 at = cube->gameObject()->localPosition + Cube::kScreenOffset;
     if (cube->column <= 1) at.x += 70.f * static_cast<float>(2 - cube->column);
@@ -95,10 +93,10 @@ void MainGameUIManager::SwitchItem2Popup(bool state, Cube* cube) {
 
 void MainGameUIManager::SelectColor(const std::string& index) {
     GameManager* gm = GameManager::Instance();
-    Cube* target = GameManager::usingItem2Cube.get();
+    Cube* target = gm->cubeManager->ArmedCube();
     // A second choice while the switch runs (or with no block chosen) is refused: the switch
     // holds the board, so it neither charges again nor starts a second switch.
-    if (!GameManager::isUsingItem2 || !target || !gm->level->TakesMoves()) return;
+    if (TargetingOf(GameManager::ArmedItem()) != Targeting::BlockThenColour || !target || !gm->level->TakesMoves()) return;
     if (index.size() != 1 || index[0] < '1' || index[0] > '4' || colors.size() != 4) return;
     const int k = index[0] - '0';
     const int c = colors[k - 1];
@@ -113,15 +111,13 @@ void MainGameUIManager::SelectColor(const std::string& index) {
 }
 
 void MainGameUIManager::CloseItem1Popup() {
-    GameManager::usingItem1Cube.reset();
-    GameManager::isUsingItem1 = false;
+    if (GameManager::ArmedItem() == 1) GameManager::Instance()->level->Disarm();
     SetShown("item1popup", false);
     DisableItemUsingEffect(1);
 }
 
 void MainGameUIManager::CloseItem2Popup() {
-    GameManager::usingItem2Cube.reset();
-    GameManager::isUsingItem2 = false;
+    if (GameManager::ArmedItem() == 2) GameManager::Instance()->level->Disarm();
     SetShown("item2popup", false);
     DisableItemUsingEffect(2);
 }
@@ -141,5 +137,21 @@ void MainGameUIManager::PutItemsAway() {
     CloseItem1Popup();
     CloseItem2Popup();
     for (const ItemInfo& item : kItems)
-        if (!item.needsTarget) DisableItemUsingEffect(item.number);
+        if (!item.needsTarget()) DisableItemUsingEffect(item.number);
+}
+
+void MainGameUIManager::PutAway(int n) {
+    switch (TargetingOf(n)) {
+        case Targeting::Block: return CloseItem1Popup();
+        case Targeting::BlockThenColour: return CloseItem2Popup();
+        case Targeting::None: return DisableItemUsingEffect(n);
+    }
+}
+
+void MainGameUIManager::ChooseForItem(int n, Cube* cube) {
+    switch (TargetingOf(n)) {
+        case Targeting::Block: return SwitchItem1Popup(true, cube);
+        case Targeting::BlockThenColour: return SwitchItem2Popup(true, cube);
+        case Targeting::None: return;
+    }
 }

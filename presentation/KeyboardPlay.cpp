@@ -5,6 +5,7 @@
 #include "presentation/Cube.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
+#include "presentation/CubeManager.h"
 #include "game/ItemTable.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Widgets.h"
@@ -37,8 +38,13 @@ void ClickBlock(Cube* c) {
     if (b && b->IsActiveAndEnabled() && !c->gameObject()->Closing()) b->Click();
 }
 
-// The colour selector is open: the colour switch is armed and has its block.
-bool SelectorOpen() { return GameManager::isUsingItem2 && GameManager::usingItem2Cube.get(); }
+Targeting Armed() { return TargetingOf(GameManager::ArmedItem()); }
+bool Chosen(const Cube* c) { return c && GameManager::Instance()->level->armed().Chose(c->cell()); }
+// An armed item that takes a block and has none yet: the block under the cursor is its first choice.
+bool WantsABlock() { return Armed() == Targeting::Block && !GameManager::Instance()->level->armed().chosen; }
+
+// The colour selector is open: an item that takes a block and a colour has its block.
+bool SelectorOpen() { return Armed() == Targeting::BlockThenColour && GameManager::Instance()->cubeManager->ArmedCube(); }
 
 }  // namespace
 
@@ -147,8 +153,7 @@ void KeyboardPlay::InLevel(MainGameUIManager* ui, fw::Key k) {
     }
     if (!Item(digit)) return;
     ui->PressButton("UseItem" + std::to_string(digit));
-    // An armed bomb takes the block under the cursor as its first choice.
-    if (GameManager::isUsingItem1 && !GameManager::usingItem1Cube.get()) TapUnderCursor();
+    if (WantsABlock()) TapUnderCursor();
 }
 
 void KeyboardPlay::Walk(int rows, int columns) {
@@ -156,26 +161,25 @@ void KeyboardPlay::Walk(int rows, int columns) {
     if (!cursor_->Move(rows, columns) && wasShown) return;
     Cube* under = cursor_->CubeUnder();
     if (!under) return;
-    // The bomb's marker follows the cursor; so does an open colour selector when the cursor
-    // steps to another block (as a tap there would move it). A block already chosen is not
-    // tapped again: that would confirm it.
-    if (GameManager::isUsingItem1 && !GameManager::usingItem1Cube.is(under)) ClickBlock(under);
-    else if (SelectorOpen() && wasShown && !GameManager::usingItem2Cube.is(under)) ClickBlock(under);
+    // A marker that takes one block follows the cursor; so does an open colour selector when
+    // the cursor steps to another block (as a tap there would move it). A block already chosen
+    // is not tapped again: that would confirm it.
+    if (Armed() == Targeting::Block && !Chosen(under)) ClickBlock(under);
+    else if (SelectorOpen() && wasShown && !Chosen(under)) ClickBlock(under);
 }
 
-// Tab: no item, the bomb, the colour switch, no item again; one the player cannot pay for is
-// passed over, as its button would refuse it.
+// Tab: no item, then each item that takes a target in the table's order, then no item again;
+// one the player cannot pay for is passed over, as its button would refuse it.
 void KeyboardPlay::CycleItems(MainGameUIManager* ui) {
     if (!GameManager::Instance()->level->TakesMoves()) return;
     const int armed = GameManager::ArmedItem();
-    if (armed == 1) ui->CloseItem1Popup();
-    if (armed == 2) ui->CloseItem2Popup();
+    if (armed) ui->PutAway(armed);
     for (const ItemInfo& item : kItems) {
-        if (!item.needsTarget || item.number <= armed) continue;
+        if (!item.needsTarget() || item.number <= armed) continue;
         ui->PressButton("UseItem" + std::to_string(item.number));
-        if (GameManager::isUsingItem1 || GameManager::isUsingItem2) break;
+        if (GameManager::ArmedItem()) break;
     }
-    if (GameManager::isUsingItem1 && !GameManager::usingItem1Cube.get()) TapUnderCursor();
+    if (WantsABlock()) TapUnderCursor();
 }
 
 void KeyboardPlay::TapUnderCursor() { ClickBlock(cursor_->CubeUnder()); }

@@ -36,6 +36,10 @@ public:
     void CloseItem1Popup();
     void CloseItem2Popup();
     void DisableItemUsingEffect(int index);
+    // The armed item `n` put away, as its button does when pressed again.
+    void PutAway(int n);
+    // A block tapped while item `n` is armed: its target.
+    void ChooseForItem(int n, Cube* cube);
     // Every item's marker, popup and bounce put away (the attempt ends).
     void PutItemsAway();
     void Configure(const nlohmann::json& fields, fw::TemplateContext& ctx) override;

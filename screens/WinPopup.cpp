@@ -77,7 +77,7 @@ fw::Sequence WinPopup::Play() {
     Enter();
     if (!LevelPlayed()) co_return;  // it stays until the next level takes it away
     // Read while the board is built or settles, and a while after, before the player goes on.
-    while (GameManager::cubeIsMoving && LevelPlayed()) co_await fw::NextFrame();
+    while (GameManager::cubeIsMoving() && LevelPlayed()) co_await fw::NextFrame();
     const double until = Now() + kShowSeconds;
     while (Now() + 1e-4 < until && LevelPlayed()) co_await fw::NextFrame();
 

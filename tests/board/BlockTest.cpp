@@ -25,7 +25,7 @@ TEST_F(BlockTest, GeneratedBoardFillsRowByRowFromTheBottomLeft) {
         EXPECT_EQ(c->bg->spriteName, "cube" + std::to_string(c->color));
         EXPECT_EQ(c->gameObject()->name, "Cube" + std::to_string(i + 1));
     }
-    EXPECT_TRUE(GameManager::cubeIsMoving);
+    EXPECT_TRUE(GameManager::cubeIsMoving());
     // Every block starts high above the board and lands later the higher its row is.
     for (const Cube* c : cm()->AllCubeList) {
         EXPECT_EQ(c->cubeTP->from.y, 780);
@@ -37,9 +37,9 @@ TEST_F(BlockTest, GeneratedBoardFillsRowByRowFromTheBottomLeft) {
     }
     // The last row lands at about 0.25 + 0.9 + 0.05 + 0.3 s after the build's first wait.
     Advance(1.4);
-    EXPECT_TRUE(GameManager::cubeIsMoving);
+    EXPECT_TRUE(GameManager::cubeIsMoving());
     Advance(0.2);
-    EXPECT_FALSE(GameManager::cubeIsMoving);
+    EXPECT_FALSE(GameManager::cubeIsMoving());
     EXPECT_NE(cm()->promptStartTime, 0);
 }
 

@@ -27,7 +27,7 @@ TEST_F(BuildAndSweepTest, RestoresTheSavedBoardExactlyAndItsLastBlockStartsPlay)
         }
         for (Cube* c : cm()->AllCubeList) EXPECT_EQ(c->cubeTP->OnFinishedCount(), c->index == 37 ? 1u : 0u);
         Settle();
-        EXPECT_FALSE(GameManager::cubeIsMoving);
+        EXPECT_FALSE(GameManager::cubeIsMoving());
         EXPECT_EQ(gm()->gameData.lastData, saved);  // the snapshot is never touched
     }
 }
@@ -56,7 +56,7 @@ TEST_F(BuildAndSweepTest, DamagedSavedBoardGivesANewBoardInstead) {
         Advance(0.3);
         Settle();
         EXPECT_EQ(cm()->AllCubeList.size(), 100u);
-        EXPECT_FALSE(GameManager::cubeIsMoving);  // taps come back on
+        EXPECT_FALSE(GameManager::cubeIsMoving());  // taps come back on
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.front().rfind("saved board not restored: ", 0), 0u) << log.front();
     }
@@ -86,9 +86,9 @@ TEST_F(BuildAndSweepTest, SweepTakesTenStepsThenTheRestAtOnce) {
     onBoard = 0;
     for (Cube* c : cm()->AllCubeList) onBoard += c->OnBoard();
     EXPECT_EQ(onBoard, 0);
-    EXPECT_TRUE(GameManager::gameOver);
+    EXPECT_TRUE(GameManager::gameOver());
     Advance(1.0);
-    EXPECT_FALSE(GameManager::gameOver);  // settled
+    EXPECT_FALSE(GameManager::gameOver());  // settled
     EXPECT_TRUE(cm()->AllCubeList.empty());
     EXPECT_EQ(cm()->promptStartTime, 0);
     EXPECT_EQ(gm()->gameStatus->currentScore, 0);  // swept blocks score nothing
@@ -101,9 +101,9 @@ TEST_F(BuildAndSweepTest, EmptyBoardStillGetsItsClosingStep) {
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Audios/ui_clear1"});
     EXPECT_TRUE(gm()->cameraShake->isShake);
     Advance(0.98);
-    EXPECT_TRUE(GameManager::gameOver);
+    EXPECT_TRUE(GameManager::gameOver());
     Advance(0.05);
-    EXPECT_FALSE(GameManager::gameOver);
+    EXPECT_FALSE(GameManager::gameOver());
 }
 
 TEST_F(BuildAndSweepTest, ShakeLastsItsTimeThenTheCameraReturns) {

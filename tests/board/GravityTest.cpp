@@ -58,7 +58,7 @@ TEST_F(GravityTest, EmptyColumnsCloseLeftKeepingOrder) {
         PutBoard(c.before);
         Tap(0, c.tapColumn);
         Settle();
-        ASSERT_FALSE(GameManager::gameOver);
+        ASSERT_FALSE(GameManager::gameOver());
         EXPECT_EQ(Rows(1)[0], c.after);
         ExpectListsConsistent();
     }
@@ -107,13 +107,13 @@ TEST_F(GravityTest, NoMoveLeftEndsTheLevelWithTheSweep) {
     PutBoard({"RRG", "BYB"});
     Tap(1, 0);
     Settle();
-    EXPECT_TRUE(GameManager::gameOver);
-    EXPECT_FALSE(GameManager::isGaming);
+    EXPECT_TRUE(GameManager::gameOver());
+    EXPECT_FALSE(GameManager::isGaming());
     EXPECT_NE(std::find(log.begin(), log.end(), "GameOver!"), log.end());
     EXPECT_FALSE(rules::HasMove(cm()->ShownBoard()));
     // Sweep of 4 blocks: four 0.15 s steps, then the closing sound and 1 s.
     Advance(0.15 * 4 + 1.0 + 0.1);
-    EXPECT_FALSE(GameManager::gameOver);
+    EXPECT_FALSE(GameManager::gameOver());
     EXPECT_TRUE(cm()->AllCubeList.empty());
 }
 
@@ -123,7 +123,7 @@ TEST_F(GravityTest, RandomPlayKeepsTheListsConsistent) {
         auto answer = driver->Handle("board " + Picture({"RYGBPRYGBP", "YGBPRYGBPR", "RRGGBBPPYY", "RYGBPRYGBP", "PPRRYYGGBB",
                                                           "RYYGBBPRRY", "GGBPPRYGBB", "BRYGGPRYBP", "YYGBPRRYGB", "PRYGBPRYGB"}));
         ASSERT_TRUE(answer["ok"].get<bool>());
-        for (int move = 0; move < 60 && !GameManager::gameOver; ++move) {
+        for (int move = 0; move < 60 && !GameManager::gameOver(); ++move) {
             std::vector<Cube*> movable;
             for (Cube* c : cm()->AllCubeList)
                 if (rules::Group(cm()->ShownBoard(), c->cell()).size() >= 2) movable.push_back(c);
@@ -131,7 +131,7 @@ TEST_F(GravityTest, RandomPlayKeepsTheListsConsistent) {
             Cube* pick = movable[scene().random().Range(0, static_cast<int>(movable.size()))];
             Tap(pick->row, pick->column);
             Settle();
-            if (!GameManager::gameOver) ExpectListsConsistent();
+            if (!GameManager::gameOver()) ExpectListsConsistent();
         }
     }
 }

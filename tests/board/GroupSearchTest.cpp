@@ -74,7 +74,7 @@ TEST_F(GroupSearchTest, LoneBlockDoesNothing) {
     PutBoard({"RG", "GR"});
     Tap(0, 0);
     Frames(5);
-    EXPECT_FALSE(GameManager::cubeIsMoving);
+    EXPECT_FALSE(GameManager::cubeIsMoving());
     EXPECT_TRUE(Sounds().empty());
     EXPECT_EQ(Rows(2), (std::vector<std::string>{"RG........", "GR........"}));
 }
@@ -160,25 +160,25 @@ TEST_F(GroupSearchTest, TapsAreIgnoredWhileMovingOrOver) {
     PutBoard({"RRGG", "RRGG"});
     Tap(0, 0);
     Frames(1);
-    ASSERT_TRUE(GameManager::cubeIsMoving);
+    ASSERT_TRUE(GameManager::cubeIsMoving());
     Tap(0, 3);
     Frames(2);
     EXPECT_NE(At(0, 3), nullptr);
     Settle();
-    GameManager::gameOver = true;
+    gm()->level->SetState(Level::State::Sweeping);  // as while the board is swept
     Tap(0, 0);
     Frames(3);
     EXPECT_NE(At(0, 0), nullptr);
-    EXPECT_FALSE(GameManager::cubeIsMoving);
+    EXPECT_FALSE(GameManager::cubeIsMoving());
 }
 
 TEST_F(GroupSearchTest, ArmedItemTakesTheTapInsteadOfTheSearch) {
     PutBoard({"RRGG"});
-    GameManager::isUsingItem1 = true;
+    gm()->level->Arm(1);
     Tap(0, 0);
     Frames(3);
     EXPECT_NE(At(0, 0), nullptr);
-    EXPECT_FALSE(GameManager::cubeIsMoving);
+    EXPECT_FALSE(GameManager::cubeIsMoving());
     EXPECT_TRUE(Sounds().empty());
 }
 

@@ -68,7 +68,7 @@ TEST_F(HintTest, ADeadBoardGetsNoHint) {
     PutBoard({"RYG", "GBBP"});
     Tap(0, 1);
     Advance(1);
-    ASSERT_TRUE(GameManager::gameOver);
+    ASSERT_TRUE(GameManager::gameOver());
     for (int i = 0; i < 6 * 60; ++i) {
         Frames(1);
         ASSERT_TRUE(Pulsing(cm()).empty());
@@ -77,7 +77,7 @@ TEST_F(HintTest, ADeadBoardGetsNoHint) {
 
 TEST_F(HintTest, NoHintWhileGameOver) {
     PutBoard({"BBG", "RYG"});
-    GameManager::gameOver = true;
+    gm()->level->SetState(Level::State::Sweeping);  // as while the board is swept
     Advance(5);
     EXPECT_TRUE(Pulsing(cm()).empty());
     EXPECT_NE(cm()->promptStartTime, 0);

@@ -121,7 +121,7 @@ protected:
     double Settle(double limit = 10) {
         const double start = scene().time();
         Frames(1);
-        while (GameManager::cubeIsMoving && scene().time() - start < limit) Frames(1);
+        while (GameManager::cubeIsMoving() && scene().time() - start < limit) Frames(1);
         return scene().time() - start;
     }
 

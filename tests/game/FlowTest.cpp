@@ -75,11 +75,11 @@ TEST_F(FlowTest, SettlementAtTheBoundary) {
         SCOPED_TRACE(c.score);
         Boot(11);
         DeadLevel(5, c.score, 8);
-        ASSERT_TRUE(GameManager::gameOver);
+        ASSERT_TRUE(GameManager::gameOver());
         ASSERT_NE(Screen("GameOverPopup"), nullptr);
         EXPECT_EQ(Text("GameOverPopup", "leftstar"), "y1_8xx");
         Advance(8 * 0.15 + 1.05);
-        EXPECT_FALSE(GameManager::gameOver);
+        EXPECT_FALSE(GameManager::gameOver());
         EXPECT_EQ(gm()->gameStatus->gameOverReward, 760);
         EXPECT_EQ(Shown("GameOverPopup", "lose"), !c.won);
         EXPECT_EQ(Screen("GiftPopup") != nullptr, !c.won);  // the loss gift (index 4)
@@ -93,7 +93,7 @@ TEST_F(FlowTest, SettlementAtTheBoundary) {
 TEST_F(FlowTest, AWonLevelMovesOnFourSecondsLater) {
     DeadLevel(5, 7000, 3);  // 7000 + 2660 wins level 5 and stays below level 6's 10620
     Advance(3 * 0.15 + 1.05);
-    ASSERT_FALSE(GameManager::gameOver);
+    ASSERT_FALSE(GameManager::gameOver());
     EXPECT_FALSE(gm()->winPopup.alive());
     Advance(1.5);  // the reward lands and the score reaches the target: the win popup
     EXPECT_TRUE(gm()->winPopup.alive());
@@ -174,7 +174,7 @@ TEST_F(FlowTest, ReviveWithDiamondsRestoresTheLevelsStartingScore) {
     EXPECT_EQ(gm()->gameStatus->currentLevel, 4);
     Frames(1);
     EXPECT_EQ(Screen("GameOverPopup"), nullptr);
-    EXPECT_TRUE(GameManager::isGaming);
+    EXPECT_TRUE(GameManager::isGaming());
 }
 
 TEST_F(FlowTest, ReviveWithTooFewDiamondsOffersTheGiftInstead) {
@@ -205,7 +205,7 @@ TEST_F(FlowTest, BackToMenuFromThePauseAndContinueRestoreTheBoard) {
     Press("MainGamePanel", "Pause");
     ASSERT_NE(Screen("PausePopup"), nullptr);
     Press("PausePopup", "BackToMenu");
-    EXPECT_FALSE(GameManager::isGaming);
+    EXPECT_FALSE(GameManager::isGaming());
     EXPECT_EQ(gm()->gameData.lastData.size(), 100u);
     EXPECT_EQ(gm()->gameData.lastScore, 420);
     EXPECT_TRUE(cm()->AllCubeList.empty());
@@ -243,12 +243,12 @@ TEST_F(FlowTest, ContinueWithoutASavedBoardCostsTenDiamonds) {
         if (diamonds == 9) {
             EXPECT_EQ(gm()->gameData.diamond, 9);
             EXPECT_NE(Screen("GiftPopup"), nullptr);
-            EXPECT_FALSE(GameManager::isGaming);
+            EXPECT_FALSE(GameManager::isGaming());
             Press("GiftPopup", "Close");
         } else {
             EXPECT_EQ(gm()->gameData.diamond, 0);
             EXPECT_EQ(gm()->gameStatus->currentLevel, 3);
-            EXPECT_TRUE(GameManager::isGaming);
+            EXPECT_TRUE(GameManager::isGaming());
         }
     }
 }
@@ -290,7 +290,7 @@ TEST_F(FlowTest, ADueTimedGiftWaitsForAStillBoardAndNoArmedItem) {
     Advance(29.95);
     Tap(0, 0);
     Frames(5);
-    EXPECT_TRUE(GameManager::cubeIsMoving);
+    EXPECT_TRUE(GameManager::cubeIsMoving());
     EXPECT_EQ(Screen("GiftPopup"), nullptr);
     Settle();
     Frames(1);

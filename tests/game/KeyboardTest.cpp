@@ -161,7 +161,7 @@ TEST_F(KeyboardTest, TheColourSelectorTakesDigitsOrArrowsAndEnter) {
         EXPECT_EQ(At(2, 0)->color, c.colour);
         EXPECT_EQ(gm()->gameData.item2Count, 0);
         EXPECT_EQ(gm()->gameData.item3Count, 5) << "while the selector is open, 3 is a colour, not the shuffle";
-        EXPECT_FALSE(GameManager::isUsingItem2);
+        EXPECT_FALSE(GameManager::isUsingItem2());
     }
 }
 

@@ -90,7 +90,7 @@ protected:
     GameData AtRest() {
         for (int i = 0; i < 600; ++i) {
             const auto st = level()->state();
-            if (!GameManager::cubeIsMoving && level()->pointsOwed() == 0 && st != Level::State::Sweeping) break;
+            if (!GameManager::cubeIsMoving() && level()->pointsOwed() == 0 && st != Level::State::Sweeping) break;
             Frames(1);
         }
         gm()->SaveCurrentState();
@@ -134,9 +134,9 @@ protected:
                 EXPECT_TRUE(s == "MainMenuPanel" || s == "GiftPopup") << s << " over the menu";
             EXPECT_EQ(SpawnedBlocks(), 0u);
             EXPECT_EQ(SpawnedEffects(), 0u);
-            EXPECT_FALSE(GameManager::isGaming);
-            EXPECT_FALSE(GameManager::cubeIsMoving);
-            EXPECT_FALSE(GameManager::gameOver);
+            EXPECT_FALSE(GameManager::isGaming());
+            EXPECT_FALSE(GameManager::cubeIsMoving());
+            EXPECT_FALSE(GameManager::gameOver());
             Advance(5);  // past any clear, sweep or next level the old one had in mind
         }
     }
@@ -270,14 +270,14 @@ TEST_F(LevelLifetimeTest, ItemsDoNothingInTheSecondsAfterAWin) {
     ASSERT_EQ(level()->state(), Level::State::Won);
     const GameData before = gm()->gameData;
     for (const char* item : {"UseItem1", "UseItem2", "UseItem3"}) Press("MainGamePanel", item);
-    EXPECT_FALSE(GameManager::isUsingItem1);
-    EXPECT_FALSE(GameManager::isUsingItem2);
+    EXPECT_FALSE(GameManager::isUsingItem1());
+    EXPECT_FALSE(GameManager::isUsingItem2());
     EXPECT_EQ(gm()->gameData.item3Count, before.item3Count);
     Advance(3);
     EXPECT_EQ(gm()->gameStatus->currentLevel, 2);  // one next level, not two
     Advance(5);
     EXPECT_EQ(gm()->gameStatus->currentLevel, 2);
-    EXPECT_FALSE(GameManager::isUsingItem1);
+    EXPECT_FALSE(GameManager::isUsingItem1());
 }
 
 TEST_F(LevelLifetimeTest, AColourSwitchThatLeavesNoPairEndsTheLevel) {

@@ -11,7 +11,7 @@ class SaveSnapshotTest : public GameFixture {};
 TEST_F(SaveSnapshotTest, StoresWhatClosingStoresAndLeavesTheGameAlone) {
     ASSERT_TRUE(driver->Handle("press MainMenuPanel NewGame")["ok"].get<bool>());
     Advance(3);
-    ASSERT_TRUE(GameManager::isGaming);
+    ASSERT_TRUE(GameManager::isGaming());
     const GameData before = gm()->gameData;
     const auto board = driver->Handle("state")["board"];
 
@@ -22,7 +22,7 @@ TEST_F(SaveSnapshotTest, StoresWhatClosingStoresAndLeavesTheGameAlone) {
     EXPECT_EQ(gm()->gameData.lastLevel, before.lastLevel);
     EXPECT_EQ(gm()->gameData.lastScore, before.lastScore);
     EXPECT_EQ(gm()->gameData.lastData, before.lastData);
-    EXPECT_TRUE(GameManager::isGaming);
+    EXPECT_TRUE(GameManager::isGaming());
     EXPECT_EQ(driver->Handle("state")["board"], board);
 
     // Closing now stores the very same text.

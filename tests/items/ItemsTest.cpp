@@ -49,7 +49,7 @@ TEST_F(ItemsTest, PaymentFromStockThenFiveDiamonds) {
     const auto before = Rows(10);
     Press("MainGamePanel", "UseItem3");  // 4 diamonds or fewer: only the click
     EXPECT_EQ(data().diamond, 0);
-    EXPECT_FALSE(GameManager::cubeIsMoving);
+    EXPECT_FALSE(GameManager::cubeIsMoving());
     EXPECT_EQ(Rows(10), before);
     EXPECT_EQ(Sounds().back(), "Audios/ui_click");
 }
@@ -58,10 +58,10 @@ TEST_F(ItemsTest, FourDiamondsAndNoStockCannotArm) {
     data().item1Count = 0;
     data().diamond = 4;
     Press("MainGamePanel", "UseItem1");
-    EXPECT_FALSE(GameManager::isUsingItem1);
+    EXPECT_FALSE(GameManager::isUsingItem1());
     data().diamond = 5;
     Press("MainGamePanel", "UseItem1");
-    EXPECT_TRUE(GameManager::isUsingItem1);
+    EXPECT_TRUE(GameManager::isUsingItem1());
     EXPECT_TRUE(Shown("item1using"));
     EXPECT_EQ(data().diamond, 5);  // paid only on the confirming tap
 }
@@ -78,9 +78,9 @@ TEST_F(ItemsTest, BombNeedsASecondTapOnTheMarkedBlock) {
     EXPECT_EQ(Text("item1pos"), "-105,-271,0");
     TapAndRun(2, 3);  // the marked block again: pay and clear
     EXPECT_EQ(data().item1Count, stock - 1);
-    EXPECT_FALSE(GameManager::isUsingItem1);
+    EXPECT_FALSE(GameManager::isUsingItem1());
     EXPECT_FALSE(Shown("item1popup"));
-    EXPECT_TRUE(GameManager::cubeIsMoving);
+    EXPECT_TRUE(GameManager::cubeIsMoving());
     Settle();
     EXPECT_EQ(cm()->AllCubeList.size(), 91u);
 }
@@ -104,7 +104,6 @@ TEST_F(ItemsTest, BombAreas) {
     EXPECT_EQ(gm()->level->value().board.size(), 6 - 3);  // (2,0), (1,0), (1,1)
     Settle();
     PutBoard({"RG"});
-    GameManager::gameOver = false;
     cm()->Bomb(At(0, 0));
     EXPECT_EQ(gm()->level->value().board.size(), 0);
     EXPECT_TRUE(Effects("BonusPopUp").empty());  // fewer than three: no tip
@@ -125,14 +124,14 @@ TEST_F(ItemsTest, BombTipTotalsPerBlockWithPurpleDoubled) {
 
 TEST_F(ItemsTest, AnyItemButtonDisarms) {
     Press("MainGamePanel", "UseItem1");
-    ASSERT_TRUE(GameManager::isUsingItem1);
+    ASSERT_TRUE(GameManager::isUsingItem1());
     Press("MainGamePanel", "UseItem3");  // only disarms the bomb
-    EXPECT_FALSE(GameManager::isUsingItem1);
-    EXPECT_FALSE(GameManager::cubeIsMoving);
+    EXPECT_FALSE(GameManager::isUsingItem1());
+    EXPECT_FALSE(GameManager::cubeIsMoving());
     EXPECT_FALSE(Shown("item1using"));
     Press("MainGamePanel", "UseItem2");
     Press("MainGamePanel", "UseItem2");
-    EXPECT_FALSE(GameManager::isUsingItem2);
+    EXPECT_FALSE(GameManager::isUsingItem2());
 }
 
 TEST_F(ItemsTest, SelectorStaysBetweenColumnsTwoAndSeven) {
@@ -165,7 +164,7 @@ TEST_F(ItemsTest, ColourSwitchRecoloursHalfASecondLaterOnce) {
     ASSERT_NE(chosen, own);
     Press("MainGamePanel", "SelectColor", "2");
     EXPECT_EQ(data().item2Count, 0);
-    EXPECT_TRUE(GameManager::cubeIsMoving);
+    EXPECT_TRUE(GameManager::cubeIsMoving());
     ASSERT_EQ(Effects("Effect_SwitchColor").size(), 1u);
     // A second choice during the switch neither charges nor starts another one.
     Press("MainGamePanel", "SelectColor", "4");
@@ -177,8 +176,8 @@ TEST_F(ItemsTest, ColourSwitchRecoloursHalfASecondLaterOnce) {
     EXPECT_EQ(At(0, 0)->color, chosen);
     EXPECT_EQ(At(0, 0)->cubeData.color, chosen);
     EXPECT_EQ(At(0, 0)->bg->spriteName, "cube" + std::to_string(chosen));
-    EXPECT_FALSE(GameManager::cubeIsMoving);
-    EXPECT_FALSE(GameManager::isUsingItem2);
+    EXPECT_FALSE(GameManager::cubeIsMoving());
+    EXPECT_FALSE(GameManager::isUsingItem2());
     EXPECT_NEAR(cm()->promptStartTime, scene().time(), 0.02);  // the hint counts from the recolouring
 }
 
@@ -192,7 +191,7 @@ TEST_F(ItemsTest, ShuffleKeepsColoursHeightsAndRecords) {
     Press("MainGamePanel", "UseItem3");
     EXPECT_TRUE(Shown("item3using"));
     Advance(3);
-    ASSERT_FALSE(GameManager::cubeIsMoving);
+    ASSERT_FALSE(GameManager::cubeIsMoving());
     EXPECT_FALSE(Shown("item3using"));
     std::map<int, int> after;
     for (Cube* c : cm()->AllCubeList) {
@@ -226,13 +225,13 @@ TEST_F(ItemsTest, ShuffleRepeatsUntilAMoveExistsAndHoldsTheBoardUntilItEnds) {
         const int stock = gm()->gameData.item3Count;
         const double start = scene().time();
         while (Shown("item3using") && scene().time() - start < 5) {
-            EXPECT_TRUE(GameManager::cubeIsMoving);
+            EXPECT_TRUE(GameManager::cubeIsMoving());
             if (scene().time() - start < 0.3) Press("MainGamePanel", "UseItem3");  // refused
             else Frames(1);
         }
         EXPECT_NEAR(scene().time() - start, 0.5, 0.05);
         EXPECT_EQ(gm()->gameData.item3Count, stock);  // charged once
-        EXPECT_FALSE(GameManager::cubeIsMoving);
+        EXPECT_FALSE(GameManager::cubeIsMoving());
         EXPECT_TRUE(rules::HasMove(cm()->ShownBoard()));
     }
 }
@@ -241,8 +240,8 @@ TEST_F(ItemsTest, ShuffleOfAnImpossibleBoardEndsTheLevel) {
     PutBoard({"RGBYP"});
     Press("MainGamePanel", "UseItem3");
     Advance(1);
-    EXPECT_FALSE(GameManager::cubeIsMoving);
-    EXPECT_TRUE(GameManager::gameOver);  // swept and settled like a dead board
+    EXPECT_FALSE(GameManager::cubeIsMoving());
+    EXPECT_TRUE(GameManager::gameOver());  // swept and settled like a dead board
     EXPECT_FALSE(Shown("item3using"));
     EXPECT_NE(std::find(log.begin(), log.end(), "shuffle: no arrangement has a move"), log.end());
 }

@@ -120,7 +120,7 @@ TEST_F(HowToPlayTest, FromPauseTheyCloseBackToPauseAndLeaveTheClearAlone) {
     PutBoard({"RRRB", "GBYB"});
     Tap(1, 0);
     Frames(2);
-    ASSERT_TRUE(GameManager::cubeIsMoving);
+    ASSERT_TRUE(GameManager::cubeIsMoving());
     // Paused in the middle of the clear, then the pages over the pause popup.
     Press("MainGamePanel", "Pause");
     driver->Handle("press PausePopup ShowHelp");  // two fingers on "?" in one frame open it once
@@ -129,13 +129,13 @@ TEST_F(HowToPlayTest, FromPauseTheyCloseBackToPauseAndLeaveTheClearAlone) {
     Press("HowToPlayPopup", "NextPage");
     Settle();
     Advance(2);  // the stars reach the score
-    EXPECT_FALSE(GameManager::cubeIsMoving);
+    EXPECT_FALSE(GameManager::cubeIsMoving());
     EXPECT_EQ(gm()->gameStatus->currentScore, 45);  // three blocks: 5 x 3 x 3
     EXPECT_EQ(Rows(2), (std::vector<std::string>{"...B......", "GBYB......"}));
     Press("HowToPlayPopup", "Close");
     Frames(1);
     EXPECT_EQ(Screens(), (std::vector<std::string>{"MainGamePanel", "PausePopup"}));
-    EXPECT_TRUE(GameManager::isGaming);
+    EXPECT_TRUE(GameManager::isGaming());
 }
 
 TEST_F(HowToPlayTest, TheyGoWithTheScreenTheyExplain) {

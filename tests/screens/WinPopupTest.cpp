@@ -103,7 +103,7 @@ TEST_F(WinPopupTest, ALevelThatOpensWithItsTargetMetSaysItGoesOn) {
         Advance(WinPopup::kShowSeconds + WinPopup::kSettleSeconds + 0.1);
         EXPECT_EQ(Popup()->phase(), WinPopup::Phase::Settled);
         EXPECT_TRUE(Part("mark")->ActiveInHierarchy());
-        EXPECT_TRUE(GameManager::isGaming);  // the level is played on
+        EXPECT_TRUE(GameManager::isGaming());  // the level is played on
     }
 }
 

@@ -133,7 +133,7 @@ void Bot::CheckFrame() {
         scoreBaseReset_ = true;
         levelSince_ = game_->scene().time();
     }
-    if (!scoreBaseReset_ && GameManager::isGaming && status->currentScore < lastScore_)
+    if (!scoreBaseReset_ && GameManager::isGaming() && status->currentScore < lastScore_)
         Broke("the score went down within a level", std::to_string(lastScore_) + " -> " + std::to_string(status->currentScore));
     lastScore_ = status->currentScore;
     scoreBaseReset_ = false;
@@ -147,15 +147,15 @@ void Bot::CheckFrame() {
                                                    " colour " + std::to_string(c->color));
             continue;
         }
-        if (!GameManager::cubeIsMoving && cell[c->row][c->column]) twice = true;
+        if (!GameManager::cubeIsMoving() && cell[c->row][c->column]) twice = true;
         cell[c->row][c->column] = true;
     }
     if (twice) Broke("two blocks in one cell", "");
 
     const double now = game_->scene().time();
     if (game_->scene().frameCount() % kFramesPerLook != 0) return;  // the slower checks, at each look
-    if (GameManager::isGaming && !GameManager::cubeIsMoving && !GameManager::gameOver && !GameManager::isUsingItem1 &&
-        !GameManager::isUsingItem2 && !Open("PausePopup") && !Open("GiftPopup") && !Open("AdPopup")) {
+    if (GameManager::isGaming() && !GameManager::cubeIsMoving() && !GameManager::gameOver() && !GameManager::isUsingItem1() &&
+        !GameManager::isUsingItem2() && !Open("PausePopup") && !Open("GiftPopup") && !Open("AdPopup")) {
         json board = json::array();
         std::vector<std::string> rows(10, std::string(10, '.'));
         for (int r = 0; r < 10; ++r)
@@ -177,13 +177,13 @@ void Bot::CheckFrame() {
     } else {
         deadSince_ = -1;
     }
-    if (GameManager::isGaming && now - levelSince_ > kLevelTimeLimit) {
+    if (GameManager::isGaming() && now - levelSince_ > kLevelTimeLimit) {
         Broke("a level that never ends", "level " + std::to_string(level_));
         levelSince_ = now;
     }
     if (Open("MainMenuPanel") && (Open("GameOverPopup") || Open("PausePopup") || Open("MainGamePanel")))
         Broke("a level's screen over the main menu", "");
-    if (Open("MainMenuPanel") && GameManager::isGaming) Broke("the main menu during play", "");
+    if (Open("MainMenuPanel") && GameManager::isGaming()) Broke("the main menu during play", "");
 }
 
 int Bot::PlayGame(uint32_t seed, std::map<int, LevelStats>& stats, int& levelsEnded, const std::function<void(int)>& onLevel) {
