@@ -378,3 +378,27 @@ TEST_F(LevelLifetimeTest, TwoPressesInOneFrameActOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelLifetimeTest, PointsOwedByAnEndedAttemptNeverReachTheNextOne) {
+    NewGameOnBoard();
+    PutBoard({"RRRGG", "BYBGG"});
+    Tap(1, 0);
+    Frames(1);
+    const int old = level()->attempt();
+    ASSERT_EQ(level()->pointsOwed(), 45);  // three reds, on their way to the display
+    PutBoard({"RRGG", "BYBB"});            // a new attempt before the stars land
+    const int shown = gm()->gameStatus->currentScore;
+    EXPECT_EQ(level()->value().score, shown);
+    EXPECT_FALSE(level()->Pay(old, 15));  // a star of the old attempt lands
+    EXPECT_EQ(level()->pointsOwed(), 0);
+    EXPECT_EQ(level()->value().score, shown);
+    Tap(1, 0);
+    Frames(1);
+    EXPECT_EQ(level()->pointsOwed(), 20);
+    EXPECT_TRUE(level()->Pay(level()->attempt(), 5));
+    EXPECT_EQ(level()->pointsOwed(), 15);
+}
+
+}  // namespace
