@@ -50,7 +50,14 @@ class Run:
         return answer
 
     def state(self):
+        """`state`, and what the open screens show of the score: the HUD's running score (it
+        follows the stars as they land) and the level-end popup's reward countdown."""
         self.last = self.do("state")
+        if "MainGamePanel" in self.last["screens"]:
+            self.do("text MainGamePanel score")
+        if "GameOverPopup" in self.last["screens"]:
+            self.do("text GameOverPopup reward")
+            self.do("text GameOverPopup score")
         return self.last
 
     def end(self, quit=True):
@@ -581,6 +588,11 @@ def _(ss):
     r.do("advance 0.3")
     r.do("press HowToPlayPopup PrevPage")
     r.do("advance 0.3")
+    r.do("press HowToPlayPopup ShowPage 4", ok=None)
+    r.do("advance 0.3")
+    r.do("labels")
+    r.do("press HowToPlayPopup ShowPage 1")
+    r.do("advance 0.3")
     r.do("labels")
     r.do("press HowToPlayPopup Close")
     r.do("advance 0.5")
@@ -640,8 +652,8 @@ def quit_and_continue(ss, seed, setup, then="largest"):
     r.do("save")
     r.end()
     r = ss.run(f"--seed {seed}")
+    r.do("save")  # what the quit stored
     s = continue_game(r)
-    r.do("save")
     play_level(r, then)
     r.end()
 
@@ -699,13 +711,35 @@ def _(ss):
             if cell is None:
                 break
             s = tap(r, cell)
-        for _ in range(30):
+        for _ in range(60):
             r.do("advance 0.5")
             s = r.state()
-            if "WinPopup" in screens(s) or any("Win" in x for x in screens(s)):
+            if "Audio_Type_UIVictory" in s["sounds"]:
                 break
+        else:
+            raise Failed("no victory")
         r.do("advance 1")
     quit_and_continue(ss, 18, setup)
+
+
+@scenario("quit-mid-reward", "quit while the level-end reward counts down and flies to the score; the next run continues")
+def _(ss):
+    def setup(r):
+        new_game(r)
+        r.do(CLOSING)
+        r.state()
+        tap(r, (0, 1), "0.25")
+        tap(r, (0, 1), "0.25")
+        r.do("tap 1 0")
+        for _ in range(40):
+            r.do("frames 6")
+            s = r.state()
+            if "GameOverPopup" in screens(s) and s["reward"] < 3800:
+                break
+        else:
+            raise Failed("no reward countdown")
+        r.do("frames 12")
+    quit_and_continue(ss, 45, setup)
 
 
 @scenario("quit-mid-shuffle", "quit while the shuffle moves the blocks; the next run continues")
@@ -764,6 +798,104 @@ def _(ss):
     r.end()
 
 
+@scenario("taps-twice-and-busy", "a group tapped twice in one frame and again while it goes, taps and item buttons while blocks fall, a single block, an empty cell")
+def _(ss):
+    r = ss.run("--seed 46")
+    s = new_game(r)
+    cell = pick(s, "largest", None)
+    r.do("tap %d %d" % cell)
+    r.do("tap %d %d" % cell)
+    r.do("frames 1")
+    r.state()
+    r.do("tap %d %d" % cell, ok=None)
+    r.do("frames 2")
+    r.state()
+    other = pick(r.last, "smallest", None)
+    if other:
+        r.do("tap %d %d" % other, ok=None)
+    r.do("press MainGamePanel UseItem3")
+    r.do("press MainGamePanel UseItem1")
+    r.do("frames 1")
+    r.state()
+    s = settle(r, "0.25")
+    singles = [c for c in cells(s) if all(c not in g for g in groups(s))]
+    r.do("tap %d %d" % singles[0])
+    r.do("frames 2")
+    r.state()
+    empty = [(row, col) for row in range(10) for col in range(10) if (row, col) not in cells(s)]
+    if empty:
+        r.do("tap %d %d" % empty[0], ok=False)
+    r.do("advance 0.3")
+    r.state()
+    for _ in range(3):
+        s = tap(r, pick(s, "largest", None), "0.25")
+    r.end()
+
+
+@scenario("clear-data", "a game stored, then a run with --clear-data starts afresh (menu, welcome, how to play)")
+def _(ss):
+    r = ss.run("--seed 47")
+    s = new_game(r)
+    tap(r, pick(s, "largest", None))
+    r.end()
+    r = ss.run("--seed 47 --clear-data")
+    r.do("save")
+    r.state()
+    r.do("labels")
+    r.end()
+    r = ss.run("--seed 47")
+    r.do("save")
+    r.state()
+    r.end()
+
+
+@scenario("defeat-keys-and-labels", "the defeat view: the back key goes to the menu; the menu then offers continue for diamonds; labels and texts in English")
+def _(ss):
+    r = ss.run("--seed 48 --lang en")
+    new_game(r)
+    lose(r)
+    for key in ("result", "lose", "leftstar", "highscore"):
+        r.do("text GameOverPopup " + key)
+    r.do("key back")
+    r.do("advance 1")
+    r.state()
+    r.do("labels")
+    r.do("text MainMenuPanel lastlevel", ok=None)
+    r.end()
+
+
+@scenario("win-then-keys", "escape and a pause in the seconds after a win, the next board built meanwhile, the next level's first moves")
+def _(ss):
+    r = ss.run("--seed 49")
+    new_game(r)
+    r.do(CLOSING)
+    r.state()
+    tap(r, (0, 1), "0.25")
+    tap(r, (0, 1), "0.25")
+    r.do("tap 1 0")
+    for _ in range(60):
+        r.do("advance 0.5")
+        s = r.state()
+        if "Audio_Type_UIVictory" in s["sounds"]:
+            break
+    else:
+        raise Failed("no victory")
+    r.do("key escape")
+    r.do("advance 0.5")
+    r.state()
+    r.do("press MainGamePanel UseItem3")
+    r.do("frames 1")
+    r.state()
+    r.do("key escape")
+    r.do("advance 0.5")
+    r.state()
+    wait_level_end(r, 1)
+    s = r.last
+    for _ in range(3):
+        s = tap(r, pick(s, "largest", None))
+    r.end()
+
+
 @scenario("gift-timed", "the timed gift: due 30 s after a gift closes, waits for a still board and for the pause popup, closed; then taken")
 def _(ss):
     r = ss.run("--seed 23")
@@ -795,6 +927,14 @@ def _(ss):
     if "GiftPopup" not in screens(s):
         raise Failed("the second timed gift did not come")
     gift_by_video(r)
+    r.do("advance 0.3")
+    r.do("press MainGamePanel OpenGift")
+    r.do("advance 0.5")
+    r.state()
+    r.do("labels")
+    r.do("press GiftPopup Close")
+    r.do("advance 0.5")
+    r.state()
     r.do("save")
     play_level(r, "largest")
     r.end()
