@@ -537,28 +537,51 @@ def _(ss):
     r.end()
 
 
-@scenario("items-buy-with-diamonds", "diamonds from the menu's gift; the shuffle used until its stock is gone, then bought with diamonds, then too few")
+@scenario("items-buy-with-diamonds", "the shuffle's stock used up, then pressed with no diamonds (nothing); diamonds from the in-game gift; the colour switch's stock used up, then bought with diamonds on confirming; a shuffle bought")
 def _(ss):
     r = ss.run("--seed 11")
-    close_help(r)
-    diamonds_from_menu(r)
+    s = new_game(r)
+    while s["items"][2] > 0:
+        item(r, 3)
+        s = settle(r)
+    s = item(r, 3)
+    if s["flags"]["cubeIsMoving"] or "Audio_Type_Item3" in s["sounds"]:
+        raise Failed("a shuffle without stock or diamonds")
+    r.do("advance 0.3")
+    r.do("press MainGamePanel OpenGift")
     r.do("advance 0.5")
-    r.do("press MainMenuPanel NewGame")
-    s = settle(r)
+    r.state()
+    s = gift_by_video(r)
+    if s["diamonds"] <= 0:
+        raise Failed("the gift gave no diamonds")
+
+    def switch(s):
+        cell = min(cells(s))
+        item(r, 2)
+        r.do("tap %d %d" % cell)
+        r.do("frames 1")
+        r.state()
+        r.do("advance 0.3")
+        r.do("press MainGamePanel SelectColor 1")
+        r.do("frames 1")
+        r.state()
+        return settle(r)
+
+    r.do("advance 0.3")
+    while s["items"][1] > 0:
+        s = switch(s)
+    d = s["diamonds"]
+    s = switch(s)
+    if s["diamonds"] >= d:
+        raise Failed("the colour switch was not bought")
     while s["items"][2] > 0:
         item(r, 3)
         s = settle(r)
     d = s["diamonds"]
-    while s["diamonds"] >= d - 20 and s["diamonds"] > 0:
-        item(r, 3)
-        s = settle(r)
-        if s["diamonds"] == d:
-            raise Failed("the shuffle was not bought")
-    item(r, 1)
-    r.do("tap 4 4")
-    r.do("frames 1")
-    r.do("tap 4 4")
+    item(r, 3)
     s = settle(r)
+    if s["diamonds"] >= d:
+        raise Failed("the shuffle was not bought")
     play_level(r, "largest")
     r.end()
 
@@ -1233,7 +1256,7 @@ def _(ss):
     r.end()
 
 
-@scenario("tendency-minus2-level-301", "--test-level 301 with a shuffle (drawn at tendency -2 too)")
+@scenario("tendency-minus2-level-301", "--test-level 301 (tendency -2 again in the next cycle), a shuffle first")
 def _(ss):
     r = ss.run("--seed 43 --test-level 301")
     new_game(r)
