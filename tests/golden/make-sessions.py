@@ -393,7 +393,7 @@ def _(ss):
     r.end()
 
 
-@scenario("loss-revive-gift", "a loss; the revive gift over the defeat view taken by its video: items and a revive; the advert popup closed")
+@scenario("loss-revive-gift", "a loss; the revive gift over the defeat view taken by its video: items, then (no diamonds) the diamond gift; revive for 5 diamonds; a second loss, its advert popup closed, back to the menu")
 def _(ss):
     r = ss.run("--seed 44")
     new_game(r)
@@ -522,7 +522,7 @@ def _(ss):
     r.end()
 
 
-@scenario("items-shuffle", "the shuffle, pressed twice at once, and again; then a shuffle on a dead board")
+@scenario("items-shuffle", "the shuffle, its button pressed twice in one frame, again once still; then the level played out")
 def _(ss):
     r = ss.run("--seed 10")
     new_game(r)
@@ -724,7 +724,7 @@ def _(ss):
     quit_and_continue(ss, 17, setup)
 
 
-@scenario("quit-after-win", "quit in the seconds after a won level, before the next board; the next run starts the next level")
+@scenario("quit-after-win", "quit in the seconds after a won level, before the next board; the next run continues at the next level (no board stored: paid with 10 diamonds from the gift)")
 def _(ss):
     def setup(r):
         s = new_game(r)
@@ -919,7 +919,7 @@ def _(ss):
     r.end()
 
 
-@scenario("gift-timed", "the timed gift: due 30 s after a gift closes, waits for a still board and for the pause popup, closed; then taken")
+@scenario("gift-timed", "the timed gift: due 30 s after a gift closes, held back while the pause popup is open; closed, due again 30 s later and taken; the in-game gift button")
 def _(ss):
     r = ss.run("--seed 23")
     close_help(r)
@@ -1078,7 +1078,7 @@ def _(ss):
     r.end()
 
 
-@scenario("keyboard-menu-quit", "keys on the menu and popups: help pages by arrows, the quit question opened and closed, then quit by it")
+@scenario("keyboard-menu-quit", "keys on the menu and popups: help pages by arrows, Enter and Escape; the quit question opened and closed by the back key, opened again and Quit pressed (the host is asked to quit)")
 def _(ss):
     r = ss.run("--seed 27 --lang en")
     r.state()
@@ -1116,7 +1116,7 @@ def _(ss):
     r.end()
 
 
-@scenario("boards-dead-and-closing", "a dead board settles at once; columns close after one empties; a last pair sweeps for the reward")
+@scenario("boards-dead-and-closing", "boards set with `board`: two columns empty and the rest close to the left, twice; two left-over blocks give the reward and the win; a dead board waits, a shuffle on it")
 def _(ss):
     r = ss.run("--seed 29")
     new_game(r)
@@ -1210,7 +1210,7 @@ def _(ss):
     r.end()
 
 
-@scenario("test-tendency", "--test-tendency at 1, -1, 0.5 and -0.5 (with --test-colors and alone)")
+@scenario("test-tendency", "--test-tendency at 1, -1, 0.5 (with --test-colors) and -0.5: a new game and one move each")
 def _(ss):
     for seed, args in [(36, "--test-tendency 1"), (37, "--test-tendency -1"), (38, "--test-tendency 0.5 --test-colors 30,30,20,10,10"),
                        (39, "--test-tendency -0.5")]:
@@ -1224,7 +1224,7 @@ def _(ss):
         r.end()
 
 
-@scenario("step-and-channel", "another frame step and a channel report; a reward video from the menu")
+@scenario("step-and-channel", "--step 0.05 and --channel 3, a GetChannel report, a level played at that step")
 def _(ss):
     r = ss.run("--seed 40 --step 0.05 --channel 3")
     r.state()
@@ -1244,7 +1244,7 @@ def _(ss):
     r.end()
 
 
-@scenario("tendency-minus2-level-296", "--test-level 296 over two levels and a quit and continue")
+@scenario("tendency-minus2-level-296", "--test-level 296: a move, quit, continue, the level played to its end")
 def _(ss):
     r = ss.run("--seed 42 --test-level 296")
     s = new_game(r)
