@@ -114,7 +114,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string Cut(const std::string& s, size_t from, size_t width = 160) {
     const size_t start = from > width / 2 ? from - width / 2 : 0;
-    return (start > 0 ? "…" : "") + s.substr(start, width) + (start + width < s.size() ? "…" : "");
+    return (start > 0 ? "..." : "") + s.substr(start, width) + (start + width < s.size() ? "..." : "");
 }
 
 // Where two transcripts first differ: the run, the line within the run, the command answered.

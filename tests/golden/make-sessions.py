@@ -50,7 +50,14 @@ class Run:
         return answer
 
     def state(self):
+        """`state`, and what the open screens show of the score: the HUD's running score (it
+        follows the stars as they land) and the level-end popup's reward countdown."""
         self.last = self.do("state")
+        if "MainGamePanel" in self.last["screens"]:
+            self.do("text MainGamePanel score")
+        if "GameOverPopup" in self.last["screens"]:
+            self.do("text GameOverPopup reward")
+            self.do("text GameOverPopup score")
         return self.last
 
     def end(self, quit=True):
@@ -386,7 +393,7 @@ def _(ss):
     r.end()
 
 
-@scenario("loss-revive-gift", "a loss; the revive gift over the defeat view taken by its video: items and a revive; the advert popup closed")
+@scenario("loss-revive-gift", "a loss; the revive gift over the defeat view taken by its video: items, then (no diamonds) the diamond gift; revive for 5 diamonds; a second loss, its advert popup closed, back to the menu")
 def _(ss):
     r = ss.run("--seed 44")
     new_game(r)
@@ -515,7 +522,7 @@ def _(ss):
     r.end()
 
 
-@scenario("items-shuffle", "the shuffle, pressed twice at once, and again; then a shuffle on a dead board")
+@scenario("items-shuffle", "the shuffle, its button pressed twice in one frame, again once still; then the level played out")
 def _(ss):
     r = ss.run("--seed 10")
     new_game(r)
@@ -530,28 +537,51 @@ def _(ss):
     r.end()
 
 
-@scenario("items-buy-with-diamonds", "diamonds from the menu's gift; the shuffle used until its stock is gone, then bought with diamonds, then too few")
+@scenario("items-buy-with-diamonds", "the shuffle's stock used up, then pressed with no diamonds (nothing); diamonds from the in-game gift; the colour switch's stock used up, then bought with diamonds on confirming; a shuffle bought")
 def _(ss):
     r = ss.run("--seed 11")
-    close_help(r)
-    diamonds_from_menu(r)
+    s = new_game(r)
+    while s["items"][2] > 0:
+        item(r, 3)
+        s = settle(r)
+    s = item(r, 3)
+    if s["flags"]["cubeIsMoving"] or "Audio_Type_Item3" in s["sounds"]:
+        raise Failed("a shuffle without stock or diamonds")
+    r.do("advance 0.3")
+    r.do("press MainGamePanel OpenGift")
     r.do("advance 0.5")
-    r.do("press MainMenuPanel NewGame")
-    s = settle(r)
+    r.state()
+    s = gift_by_video(r)
+    if s["diamonds"] <= 0:
+        raise Failed("the gift gave no diamonds")
+
+    def switch(s):
+        cell = min(cells(s))
+        item(r, 2)
+        r.do("tap %d %d" % cell)
+        r.do("frames 1")
+        r.state()
+        r.do("advance 0.3")
+        r.do("press MainGamePanel SelectColor 1")
+        r.do("frames 1")
+        r.state()
+        return settle(r)
+
+    r.do("advance 0.3")
+    while s["items"][1] > 0:
+        s = switch(s)
+    d = s["diamonds"]
+    s = switch(s)
+    if s["diamonds"] >= d:
+        raise Failed("the colour switch was not bought")
     while s["items"][2] > 0:
         item(r, 3)
         s = settle(r)
     d = s["diamonds"]
-    while s["diamonds"] >= d - 20 and s["diamonds"] > 0:
-        item(r, 3)
-        s = settle(r)
-        if s["diamonds"] == d:
-            raise Failed("the shuffle was not bought")
-    item(r, 1)
-    r.do("tap 4 4")
-    r.do("frames 1")
-    r.do("tap 4 4")
+    item(r, 3)
     s = settle(r)
+    if s["diamonds"] >= d:
+        raise Failed("the shuffle was not bought")
     play_level(r, "largest")
     r.end()
 
@@ -580,6 +610,11 @@ def _(ss):
     r.do("press HowToPlayPopup NextPage")
     r.do("advance 0.3")
     r.do("press HowToPlayPopup PrevPage")
+    r.do("advance 0.3")
+    r.do("press HowToPlayPopup ShowPage 4", ok=None)
+    r.do("advance 0.3")
+    r.do("labels")
+    r.do("press HowToPlayPopup ShowPage 1")
     r.do("advance 0.3")
     r.do("labels")
     r.do("press HowToPlayPopup Close")
@@ -640,8 +675,8 @@ def quit_and_continue(ss, seed, setup, then="largest"):
     r.do("save")
     r.end()
     r = ss.run(f"--seed {seed}")
+    r.do("save")  # what the quit stored
     s = continue_game(r)
-    r.do("save")
     play_level(r, then)
     r.end()
 
@@ -689,7 +724,7 @@ def _(ss):
     quit_and_continue(ss, 17, setup)
 
 
-@scenario("quit-after-win", "quit in the seconds after a won level, before the next board; the next run starts the next level")
+@scenario("quit-after-win", "quit in the seconds after a won level, before the next board; the next run continues at the next level (no board stored: paid with 10 diamonds from the gift)")
 def _(ss):
     def setup(r):
         s = new_game(r)
@@ -699,13 +734,35 @@ def _(ss):
             if cell is None:
                 break
             s = tap(r, cell)
-        for _ in range(30):
+        for _ in range(60):
             r.do("advance 0.5")
             s = r.state()
-            if "WinPopup" in screens(s) or any("Win" in x for x in screens(s)):
+            if "Audio_Type_UIVictory" in s["sounds"]:
                 break
+        else:
+            raise Failed("no victory")
         r.do("advance 1")
     quit_and_continue(ss, 18, setup)
+
+
+@scenario("quit-mid-reward", "quit while the level-end reward counts down and flies to the score; the next run continues")
+def _(ss):
+    def setup(r):
+        new_game(r)
+        r.do(CLOSING)
+        r.state()
+        tap(r, (0, 1), "0.25")
+        tap(r, (0, 1), "0.25")
+        r.do("tap 1 0")
+        for _ in range(40):
+            r.do("frames 6")
+            s = r.state()
+            if "GameOverPopup" in screens(s) and s["reward"] < 3800:
+                break
+        else:
+            raise Failed("no reward countdown")
+        r.do("frames 12")
+    quit_and_continue(ss, 45, setup)
 
 
 @scenario("quit-mid-shuffle", "quit while the shuffle moves the blocks; the next run continues")
@@ -764,7 +821,105 @@ def _(ss):
     r.end()
 
 
-@scenario("gift-timed", "the timed gift: due 30 s after a gift closes, waits for a still board and for the pause popup, closed; then taken")
+@scenario("taps-twice-and-busy", "a group tapped twice in one frame and again while it goes, taps and item buttons while blocks fall, a single block, an empty cell")
+def _(ss):
+    r = ss.run("--seed 46")
+    s = new_game(r)
+    cell = pick(s, "largest", None)
+    r.do("tap %d %d" % cell)
+    r.do("tap %d %d" % cell)
+    r.do("frames 1")
+    r.state()
+    r.do("tap %d %d" % cell, ok=None)
+    r.do("frames 2")
+    r.state()
+    other = pick(r.last, "smallest", None)
+    if other:
+        r.do("tap %d %d" % other, ok=None)
+    r.do("press MainGamePanel UseItem3")
+    r.do("press MainGamePanel UseItem1")
+    r.do("frames 1")
+    r.state()
+    s = settle(r, "0.25")
+    singles = [c for c in cells(s) if all(c not in g for g in groups(s))]
+    r.do("tap %d %d" % singles[0])
+    r.do("frames 2")
+    r.state()
+    empty = [(row, col) for row in range(10) for col in range(10) if (row, col) not in cells(s)]
+    if empty:
+        r.do("tap %d %d" % empty[0], ok=False)
+    r.do("advance 0.3")
+    r.state()
+    for _ in range(3):
+        s = tap(r, pick(s, "largest", None), "0.25")
+    r.end()
+
+
+@scenario("clear-data", "a game stored, then a run with --clear-data starts afresh (menu, welcome, how to play)")
+def _(ss):
+    r = ss.run("--seed 47")
+    s = new_game(r)
+    tap(r, pick(s, "largest", None))
+    r.end()
+    r = ss.run("--seed 47 --clear-data")
+    r.do("save")
+    r.state()
+    r.do("labels")
+    r.end()
+    r = ss.run("--seed 47")
+    r.do("save")
+    r.state()
+    r.end()
+
+
+@scenario("defeat-keys-and-labels", "the defeat view: the back key goes to the menu; the menu then offers continue for diamonds; labels and texts in English")
+def _(ss):
+    r = ss.run("--seed 48 --lang en")
+    new_game(r)
+    lose(r)
+    for key in ("result", "lose", "leftstar", "highscore"):
+        r.do("text GameOverPopup " + key)
+    r.do("key back")
+    r.do("advance 1")
+    r.state()
+    r.do("labels")
+    r.do("text MainMenuPanel lastlevel", ok=None)
+    r.end()
+
+
+@scenario("win-then-keys", "escape and a pause in the seconds after a win, the next board built meanwhile, the next level's first moves")
+def _(ss):
+    r = ss.run("--seed 49")
+    new_game(r)
+    r.do(CLOSING)
+    r.state()
+    tap(r, (0, 1), "0.25")
+    tap(r, (0, 1), "0.25")
+    r.do("tap 1 0")
+    for _ in range(60):
+        r.do("advance 0.5")
+        s = r.state()
+        if "Audio_Type_UIVictory" in s["sounds"]:
+            break
+    else:
+        raise Failed("no victory")
+    r.do("key escape")
+    r.do("advance 0.5")
+    r.state()
+    r.do("press MainGamePanel UseItem3")
+    r.do("frames 1")
+    r.state()
+    r.do("key escape")
+    r.do("advance 0.5")
+    r.state()
+    wait_level_end(r, 1)
+    s = r.last
+    for _ in range(3):
+        s = tap(r, pick(s, "largest", None))
+    r.end()
+
+
+@scenario("gift-timed", "the timed gift: due 30 s after a gift closes, held back while the pause popup is open; closed, due again 30 s later and taken; the in-game gift button")
 def _(ss):
     r = ss.run("--seed 23")
     close_help(r)
@@ -795,6 +950,14 @@ def _(ss):
     if "GiftPopup" not in screens(s):
         raise Failed("the second timed gift did not come")
     gift_by_video(r)
+    r.do("advance 0.3")
+    r.do("press MainGamePanel OpenGift")
+    r.do("advance 0.5")
+    r.state()
+    r.do("labels")
+    r.do("press GiftPopup Close")
+    r.do("advance 0.5")
+    r.state()
     r.do("save")
     play_level(r, "largest")
     r.end()
@@ -915,7 +1078,7 @@ def _(ss):
     r.end()
 
 
-@scenario("keyboard-menu-quit", "keys on the menu and popups: help pages by arrows, the quit question opened and closed, then quit by it")
+@scenario("keyboard-menu-quit", "keys on the menu and popups: help pages by arrows, Enter and Escape; the quit question opened and closed by the back key, opened again and Quit pressed (the host is asked to quit)")
 def _(ss):
     r = ss.run("--seed 27 --lang en")
     r.state()
@@ -953,7 +1116,7 @@ def _(ss):
     r.end()
 
 
-@scenario("boards-dead-and-closing", "a dead board settles at once; columns close after one empties; a last pair sweeps for the reward")
+@scenario("boards-dead-and-closing", "boards set with `board`: two columns empty and the rest close to the left, twice; two left-over blocks give the reward and the win; a dead board waits, a shuffle on it")
 def _(ss):
     r = ss.run("--seed 29")
     new_game(r)
@@ -1047,7 +1210,7 @@ def _(ss):
     r.end()
 
 
-@scenario("test-tendency", "--test-tendency at 1, -1, 0.5 and -0.5 (with --test-colors and alone)")
+@scenario("test-tendency", "--test-tendency at 1, -1, 0.5 (with --test-colors) and -0.5: a new game and one move each")
 def _(ss):
     for seed, args in [(36, "--test-tendency 1"), (37, "--test-tendency -1"), (38, "--test-tendency 0.5 --test-colors 30,30,20,10,10"),
                        (39, "--test-tendency -0.5")]:
@@ -1061,7 +1224,7 @@ def _(ss):
         r.end()
 
 
-@scenario("step-and-channel", "another frame step and a channel report; a reward video from the menu")
+@scenario("step-and-channel", "--step 0.05 and --channel 3, a GetChannel report, a level played at that step")
 def _(ss):
     r = ss.run("--seed 40 --step 0.05 --channel 3")
     r.state()
@@ -1081,7 +1244,7 @@ def _(ss):
     r.end()
 
 
-@scenario("tendency-minus2-level-296", "--test-level 296 over two levels and a quit and continue")
+@scenario("tendency-minus2-level-296", "--test-level 296: a move, quit, continue, the level played to its end")
 def _(ss):
     r = ss.run("--seed 42 --test-level 296")
     s = new_game(r)
@@ -1093,7 +1256,7 @@ def _(ss):
     r.end()
 
 
-@scenario("tendency-minus2-level-301", "--test-level 301 with a shuffle (drawn at tendency -2 too)")
+@scenario("tendency-minus2-level-301", "--test-level 301 (tendency -2 again in the next cycle), a shuffle first")
 def _(ss):
     r = ss.run("--seed 43 --test-level 301")
     new_game(r)
