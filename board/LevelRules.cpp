@@ -44,6 +44,15 @@ void EndLevel(Outcome& out) {
     s.owed += s.reward;
 }
 
+ResumePoint ResumeFrom(const LevelState& s) {
+    switch (s.phase) {
+        case LevelState::Phase::Won: return {s.level + 1, s.score, false, {}};
+        case LevelState::Phase::Lost: return {s.level, s.originalScore, false, {}};
+        case LevelState::Phase::Playing: break;
+    }
+    return {s.level, s.score, s.placed, s.placed ? s.board : Board()};
+}
+
 Outcome Apply(const LevelState& state, const Move& move, fw::Random& random) {
     Outcome out;
     out.state = state;

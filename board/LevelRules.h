@@ -51,6 +51,17 @@ struct Outcome {
 };
 
 Outcome Apply(const LevelState& state, const Move& move, fw::Random& random);
+
+// Where a continued game resumes from this level: the level itself on its board while it is
+// played (no board before one is placed), the next level with the score and no board once won,
+// the level again from its starting score once lost.
+struct ResumePoint {
+    int level = 0;
+    int score = 0;
+    bool keepsBoard = false;  // the board below is the one to continue on
+    Board board;
+};
+ResumePoint ResumeFrom(const LevelState& state);
 // The level-end of a board with no pair left (also a saved board continued in that state).
 void EndLevel(Outcome& out);
 

@@ -124,18 +124,13 @@ void GameManager::PlaceBoard(const std::vector<CubeData>& records) {
 void GameManager::Save() { saveManager->Save(gameData); }
 
 void GameManager::SaveLevelData() {
-    const rules::LevelState v = level->Settled();
-    gameData.lastLevel = v.level;
-    gameData.lastScore = v.score;
-    if (!v.placed) {
-        // The build has not placed its blocks yet: a saved board it restores stays as it is.
-        if (newGame) gameData.lastData.clear();
-        return;
-    }
     // An ended level is stored as what it leads to, never as a board that cannot be played.
-    if (v.phase == rules::LevelState::Phase::Won) return SaveNextLevelData();
-    if (v.phase == rules::LevelState::Phase::Lost) return SaveHighestLevelData();
-    gameData.lastData = v.board.Records();
+    const rules::ResumePoint at = rules::ResumeFrom(level->Settled());
+    gameData.lastLevel = at.level;
+    gameData.lastScore = at.score;
+    if (at.keepsBoard) gameData.lastData = at.board.Records();
+    // Before the build has placed its blocks, a saved board it restores stays as it is.
+    else if (level->Settled().Ended() || newGame) gameData.lastData.clear();
 }
 
 void GameManager::SaveSnapshot() {
@@ -147,16 +142,20 @@ void GameManager::SaveSnapshot() {
 }
 
 void GameManager::SaveNextLevelData() {
-    const rules::LevelState v = level->Settled();
-    gameData.lastLevel = v.level + 1;
-    gameData.lastScore = v.score;
+    rules::LevelState v = level->Settled();
+    v.phase = rules::LevelState::Phase::Won;
+    const rules::ResumePoint at = rules::ResumeFrom(v);
+    gameData.lastLevel = at.level;
+    gameData.lastScore = at.score;
     gameData.lastData.clear();
 }
 
 void GameManager::SaveHighestLevelData() {
-    const rules::LevelState& v = level->value();
-    gameData.lastLevel = v.level;
-    gameData.lastScore = v.originalScore;
+    rules::LevelState v = level->value();
+    v.phase = rules::LevelState::Phase::Lost;
+    const rules::ResumePoint at = rules::ResumeFrom(v);
+    gameData.lastLevel = at.level;
+    gameData.lastScore = at.score;
     gameData.lastData.clear();
 }
 

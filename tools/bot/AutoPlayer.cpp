@@ -1,6 +1,9 @@
 #include "tools/bot/AutoPlayer.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "board/BoardRules.h"
 
 using nlohmann::json;
 
@@ -12,35 +15,20 @@ bool Has(const json& screens, const char* name) {
 
 }  // namespace
 
+// The board of a `state`, read as the rules read a board; the group is the rules' own census.
 std::pair<std::string, int> AutoPlayer::LargestGroup(const json& board) {
-    char cell[10][10];
-    for (int i = 0; i < 10; ++i) {
-        const std::string row = board.at(i).get<std::string>();
-        for (int c = 0; c < 10; ++c) cell[9 - i][c] = c < static_cast<int>(row.size()) ? row[c] : '.';
-    }
-    bool seen[10][10] = {};
-    std::pair<std::string, int> best{"", 0};
-    for (int r = 0; r < 10; ++r)
-        for (int c = 0; c < 10; ++c) {
-            if (seen[r][c] || cell[r][c] == '.') continue;
-            int size = 0;
-            std::vector<std::pair<int, int>> stack{{r, c}};
-            seen[r][c] = true;
-            while (!stack.empty()) {
-                auto [y, x] = stack.back();
-                stack.pop_back();
-                ++size;
-                const int dy[] = {1, -1, 0, 0}, dx[] = {0, 0, 1, -1};
-                for (int k = 0; k < 4; ++k) {
-                    const int ny = y + dy[k], nx = x + dx[k];
-                    if (ny < 0 || ny > 9 || nx < 0 || nx > 9 || seen[ny][nx] || cell[ny][nx] != cell[r][c]) continue;
-                    seen[ny][nx] = true;
-                    stack.push_back({ny, nx});
-                }
-            }
-            if (size >= 2 && size > best.second) best = {std::to_string(r) + " " + std::to_string(c), size};
+    Board b;
+    int id = 0;
+    for (int r = 0; r < 10; ++r) {
+        const std::string row = board.at(9 - r).get<std::string>();
+        for (int c = 0; c < 10 && c < static_cast<int>(row.size()); ++c) {
+            const char* at = std::strchr("RYGBP", row[static_cast<size_t>(c)]);
+            if (row[static_cast<size_t>(c)] != '.' && at) b.Add({static_cast<int>(at - "RYGBP") + 1, r, c, r, c, ++id});
         }
-    return best;
+    }
+    const CellList group = rules::HintGroup(b);
+    if (group.empty()) return {"", 0};
+    return {std::to_string(group.front().row) + " " + std::to_string(group.front().column), group.size()};
 }
 
 std::string AutoPlayer::AnyBlock(const json& board) {
