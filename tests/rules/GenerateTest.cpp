@@ -23,8 +23,10 @@ void DropInDraws(fw::Random& random) {
 // Generation told step by step as the rules are written, drawing from its own source.
 // `drawAtZero`: a neighbour that objects costs a fraction draw even when the chance comes out 0
 // (false is how the game generated before: levels at tendency -2.0 came out different).
-std::vector<int> Reference(std::array<int, 5> counts, float t, fw::Random& random, bool drawAtZero, bool dropIn) {
+std::vector<int> Reference(std::array<int, 5> counts, const std::array<float, 5>& tendency, fw::Random& random,
+                           bool drawAtZero, bool dropIn) {
     std::vector<int> colour;  // by creation order
+    auto t = [&](int c) { return tendency[static_cast<size_t>(c - 1)]; };
     auto pick = [&] {
         const int drawn = random.Range(1, 100 - static_cast<int>(colour.size()) + 1);
         int sum = 0;
@@ -33,6 +35,9 @@ std::vector<int> Reference(std::array<int, 5> counts, float t, fw::Random& rando
         return 1;
     };
     auto withChance = [&](float p) { return random.Range(0.f, 1.f) <= p; };
+    // A neighbour of colour n objects to c when its tendency is negative and c equals it, or
+    // positive and c differs.
+    auto objects = [&](int n, int c) { return (t(n) < 0 && c == n) || (t(n) > 0 && c != n); };
     auto place = [&](int c) {
         colour.push_back(c);
         --counts[static_cast<size_t>(c - 1)];
@@ -41,19 +46,23 @@ std::vector<int> Reference(std::array<int, 5> counts, float t, fw::Random& rando
     place(random.Range(1, 6));
     for (int i = 1; i < 100; ++i) {
         int c = pick();
-        if (i < 10 || i % 10 == 0) {
-            const int n = colour[static_cast<size_t>(i < 10 ? i - 1 : i - 10)];
-            if ((t < 0 && c == n) || (t > 0 && c != n))
-                if (withChance(std::fabs(t))) c = pick();
+        if (i < 10) {
+            // Row 0: the left neighbour, judged by the picked colour's own tendency.
+            const int l = colour[static_cast<size_t>(i - 1)];
+            if ((t(c) < 0 && c == l) || (t(c) > 0 && c != l))
+                if (withChance(std::fabs(t(c)))) c = pick();
+        } else if (i % 10 == 0) {
+            const int b = colour[static_cast<size_t>(i - 10)];
+            if (objects(b, c) && withChance(std::fabs(t(b)))) c = pick();
         } else {
             const int l = colour[static_cast<size_t>(i - 1)], b = colour[static_cast<size_t>(i - 10)];
-            const bool objL = (t < 0 && c == l) || (t > 0 && c != l), objB = (t < 0 && c == b) || (t > 0 && c != b);
-            const float u = std::fabs(t);
-            float p = 0;
+            const float v = std::fabs(t(l)), u = std::fabs(t(b));
             // Both object, or one does and the other's tendency is negative (the table's rows).
+            float p = 0;
             bool test = true;
-            if (objL && objB) p = u + u - u * u;
-            else if ((objL && t < 0 && c != b) || (objB && t < 0 && c != l)) p = u;
+            if (objects(l, c) && objects(b, c)) p = u + v - u * v;
+            else if (objects(l, c) && t(b) < 0 && c != b) p = v;
+            else if (objects(b, c) && t(l) < 0 && c != l) p = u;
             else test = false;
             if (test && (drawAtZero || p != 0) && withChance(p)) c = pick();
         }
@@ -163,20 +172,20 @@ TEST(Generate, MakesTheGamesDrawsInTheGamesOrder) {
         EXPECT_EQ(random.Range(0, 1000000), r.next) << "seed " << r.seed << " t " << r.tendency;
         // And the reference tells the same story, so it can stand in for the game below.
         fw::Random again(r.seed);
-        EXPECT_EQ(Reference(r.counts, r.tendency, again, false, true), Colours(board));
+        EXPECT_EQ(Reference(r.counts, All(r.tendency), again, false, true), Colours(board));
     }
 }
 
 TEST(Generate, DrawsTheFractionWhenTheChanceComesOutZero) {
     const Recorded& r = kRecordedAtMinusTwo;
     fw::Random old(r.seed);
-    const std::vector<int> before = Reference(r.counts, r.tendency, old, false, true);
+    const std::vector<int> before = Reference(r.counts, All(r.tendency), old, false, true);
     EXPECT_EQ(before, Colours(BoardOf(r.board))) << "the reference no longer tells the old generation";
     EXPECT_EQ(old.Range(0, 1000000), r.next);
 
     fw::Random random(r.seed), ref(r.seed);
     const Board board = GenerateWithDropIns(r, random);
-    EXPECT_EQ(Colours(board), Reference(r.counts, r.tendency, ref, true, true));
+    EXPECT_EQ(Colours(board), Reference(r.counts, All(r.tendency), ref, true, true));
     EXPECT_EQ(random.Range(0, 1000000), ref.Range(0, 1000000));
     EXPECT_NE(Colours(board), before) << "tendency -2.0 now draws where it did not";
 }
@@ -188,8 +197,23 @@ TEST(Generate, MatchesTheReferenceDrawForDraw) {
             std::array<int, 5> counts = given;
             fw::Random random(seed), ref(seed);
             const Board board = Generate(counts, All(t), random);
-            EXPECT_EQ(Colours(board), Reference(given, t, ref, true, false)) << "seed " << seed << " t " << t;
+            EXPECT_EQ(Colours(board), Reference(given, All(t), ref, true, false)) << "seed " << seed << " t " << t;
             EXPECT_EQ(random.Range(0, 1000000), ref.Range(0, 1000000)) << "seed " << seed << " t " << t;
+        }
+}
+
+TEST(Generate, EachNeighbourByItsOwnColoursTendency) {
+    // The game gives all colours one tendency; the rules take one per colour, and each
+    // neighbour is judged by the tendency the rules name for it.
+    const std::array<float, 5> mixed[] = {{-0.7f, 0.4f, 0, -0.3f, 0.9f}, {0.5f, -1.2f, -0.2f, 0.3f, 0}, {-2.0f, -2.0f, 0.6f, 0, -0.5f}};
+    for (const auto& tendency : mixed)
+        for (uint32_t seed : {6u, 7u, 8u, 9u}) {
+            const std::array<int, 5> given{20, 20, 20, 20, 20};
+            std::array<int, 5> counts = given;
+            fw::Random random(seed), ref(seed);
+            const Board board = Generate(counts, tendency, random);
+            EXPECT_EQ(Colours(board), Reference(given, tendency, ref, true, false)) << "seed " << seed;
+            EXPECT_EQ(random.Range(0, 1000000), ref.Range(0, 1000000)) << "seed " << seed;
         }
 }
 

@@ -76,6 +76,14 @@ TEST(Settle, RemembersWhereBlocksCameFrom) {
     EXPECT_EQ(g.originalRow, 0);  // it did not move
     EXPECT_EQ(g.originalColumn, 1);
 
+    // A second fall remembers the row before it, not the first one.
+    const Board column = SettledBoardOf({"G", "Y", "R"});  // R id 1, Y id 2, G id 3
+    const Board once = Settle(column, CellsOf({{0, 0}})).closed;
+    EXPECT_EQ(BlockWithId(once, 3).originalRow, 2);
+    const Board twice = Settle(once, CellsOf({{0, 0}})).closed;
+    EXPECT_EQ(BlockWithId(twice, 3).cell(), (Cell{0, 0}));
+    EXPECT_EQ(BlockWithId(twice, 3).originalRow, 1);
+
     // Emptying column 0 slides G and B left; a block that only slides keeps the row it fell from.
     const Board fell = Settle(SettledBoardOf({"YB", "RG"}), CellsOf({{0, 1}})).closed;  // B falls onto row 0
     const Refresh slide = Settle(fell, CellsOf({{0, 0}, {1, 0}}));
