@@ -221,11 +221,36 @@ TEST(Apply, RewardStepsAsTheSweepShowsThem) {
     }
 }
 
+TEST(Apply, WhatTheDisplayShowsNeverMovesWithAMove) {
+    // The display shows score - owed; a move adds to both, and the stars deliver the rest.
+    const struct {
+        const char* what;
+        LevelState state;
+        Move move;
+    } cases[] = {
+        {"a tap", Level(BoardOf(kPlay)), Tap(0, 0)},
+        {"a bomb", Level(BoardOf(kPlay)), Bomb(1, 1)},
+        {"a tap that ends the level", Level(BoardOf({"RRY"})), Tap(0, 0)},
+        {"a tap at the cap", Level(BoardOf(kPlay), kMaxScore - 30, kMaxScore), Tap(0, 0)},
+        {"a level's end at the cap", Level(BoardOf({"RRY"}), kMaxScore - 100, kMaxScore), Tap(0, 0)},
+    };
+    for (const auto& c : cases) {
+        fw::Random random(1);
+        LevelState before = c.state;
+        before.owed = 35;  // a star of an earlier clear still on its way
+        const Outcome out = Apply(before, c.move, random);
+        ASSERT_TRUE(out.acted) << c.what;
+        EXPECT_EQ(out.state.score - out.state.owed, before.score - before.owed) << c.what;
+        EXPECT_LE(out.state.score, kMaxScore) << c.what;
+    }
+}
+
 TEST(Apply, TheScoreStopsAtItsCap) {
     fw::Random random(1);
     const Outcome out = Apply(Level(BoardOf(kPlay), kMaxScore - 30, kMaxScore), Tap(0, 0), random);
     ASSERT_TRUE(out.acted);
     EXPECT_EQ(out.state.score, kMaxScore);
+    EXPECT_EQ(out.state.owed, 30);  // only what reached the score is on its way
     EXPECT_EQ(AddCapped(kMaxScore, 1, kMaxScore), kMaxScore);
     EXPECT_EQ(AddCapped(5, -10, kMaxScore), -5);
     EXPECT_EQ(AddCapped(INT_MIN, -1, kMaxScore), INT_MIN);
