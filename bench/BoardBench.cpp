@@ -1,5 +1,7 @@
 // The board's rules per call, each beside the same operation on a plain 10 x 10 array of
-// colours (the anchor: what the work itself costs without the game's lists and blocks).
+// colours (the anchor: what the work itself costs without the game's lists and blocks): the
+// rules on board values (BM_Rules*) and the scene's lists of blocks. bench/board.sh prints each
+// rules figure as a ratio to its anchor.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <random>
 
 #include "bench/BenchScene.h"
+#include "board/BoardRules.h"
 #include "board/CubeManager.h"
 #include "game/GameManager.h"
 
@@ -98,10 +101,21 @@ const char* kAllRed = "RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RR
 // No two neighbours alike but for the pair at the very end of the block list (top right).
 const char* kLastMove = "RYGBPRYGBB/YGBPRYGBPR/GBPRYGBPRY/BPRYGBPRYG/PRYGBPRYGB/RYGBPRYGBP/YGBPRYGBPR/GBPRYGBPRY/BPRYGBPRYG/PRYGBPRYGB";
 
+// The same picture as a board value, listed in record order as a saved board is.
+::Board RulesBoardOf(const char* picture) {
+    std::vector<CubeData> records;
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c) {
+            const char* at = std::strchr("RYGBP", picture[(9 - r) * 11 + c]);
+            if (picture[(9 - r) * 11 + c] != '.' && at) records.push_back({static_cast<int>(at - "RYGBP") + 1, r, c});
+        }
+    return ::Board::FromRecords(records);
+}
+
 // The seeded game with `picture` on the board (hint and its timer off).
-struct Board {
+struct SceneBoard {
     bench::Game game;
-    explicit Board(const char* picture) { game.Command(std::string("board ") + picture); }
+    explicit SceneBoard(const char* picture) { game.Command(std::string("board ") + picture); }
     CubeManager* cm() { return GameManager::Instance()->cubeManager; }
     Cube* At(int row, int column) {
         for (Cube* c : cm()->AllCubeList)
@@ -111,7 +125,7 @@ struct Board {
 };
 
 void BM_GroupSearch(benchmark::State& state) {  // the 30-block red group of the bench board
-    Board b(bench::kFullBoard);
+    SceneBoard b(bench::kFullBoard);
     Cube* start = b.At(0, 0);
     for (auto _ : state) {
         b.cm()->result = std::make_shared<CubeList>(CubeList{start});
@@ -134,8 +148,19 @@ void BM_GroupSearchArray(benchmark::State& state) {
 }
 BENCHMARK(BM_GroupSearchArray);
 
+void BM_RulesGroupSearch(benchmark::State& state) {
+    const ::Board board = RulesBoardOf(bench::kFullBoard);
+    int size = 0;
+    for (auto _ : state) {
+        const CellList group = rules::Group(board, {0, 0});
+        benchmark::DoNotOptimize(size = group.size());
+    }
+    state.counters["blocks"] = size;
+}
+BENCHMARK(BM_RulesGroupSearch);
+
 void CensusBench(benchmark::State& state, const char* picture) {
-    Board b(picture);
+    SceneBoard b(picture);
     for (auto _ : state) {
         b.cm()->CubeGroupStatistics();
         benchmark::DoNotOptimize(b.cm()->promptCubeList.get());
@@ -158,8 +183,23 @@ void BM_CensusAllRedArray(benchmark::State& state) { CensusArrayBench(state, kAl
 BENCHMARK(BM_CensusArray);
 BENCHMARK(BM_CensusAllRedArray);
 
+// The census and the hint it picks, as the hint timer asks for them.
+void RulesCensusBench(benchmark::State& state, const char* picture) {
+    const ::Board board = RulesBoardOf(picture);
+    int largest = 0;
+    for (auto _ : state) {
+        const CellList hint = rules::HintGroup(board);
+        benchmark::DoNotOptimize(largest = hint.size());
+    }
+    state.counters["largest"] = largest;
+}
+void BM_RulesCensus(benchmark::State& state) { RulesCensusBench(state, bench::kFullBoard); }
+void BM_RulesCensusAllRed(benchmark::State& state) { RulesCensusBench(state, kAllRed); }
+BENCHMARK(BM_RulesCensus);
+BENCHMARK(BM_RulesCensusAllRed);
+
 void BM_MoveTest(benchmark::State& state) {  // the only move is found last
-    Board b(kLastMove);
+    SceneBoard b(kLastMove);
     for (auto _ : state) benchmark::DoNotOptimize(b.cm()->CheckAvailableCubes(true));
 }
 BENCHMARK(BM_MoveTest);
@@ -169,6 +209,12 @@ void BM_MoveTestArray(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(GridHasMove(g));
 }
 BENCHMARK(BM_MoveTestArray);
+
+void BM_RulesMoveTest(benchmark::State& state) {
+    const ::Board board = RulesBoardOf(kLastMove);
+    for (auto _ : state) benchmark::DoNotOptimize(rules::HasMove(board));
+}
+BENCHMARK(BM_RulesMoveTest);
 
 // The refresh after the red group's clear (blocks off the lists, falls, column closing, the
 // move test), run through by three frames of 0.2 s; the board is put on again untimed.
@@ -205,6 +251,17 @@ void BM_ClearGravityCloseArray(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearGravityCloseArray)->Unit(benchmark::kMicrosecond);
 
+// The same work as the anchor: the red group's search, the falls and closing, the move test.
+void BM_RulesClearGravityClose(benchmark::State& state) {
+    const ::Board start = RulesBoardOf(bench::kFullBoard);
+    for (auto _ : state) {
+        const rules::Refresh r = rules::Settle(start, rules::Group(start, {0, 0}));
+        benchmark::DoNotOptimize(rules::HasMove(r.closed));
+        benchmark::DoNotOptimize(r.closed.size());
+    }
+}
+BENCHMARK(BM_RulesClearGravityClose)->Unit(benchmark::kMicrosecond);
+
 // A new level's board: generation and its census, from a board put back to the pool.
 void BM_Generation(benchmark::State& state) {
     bench::Game game;
@@ -234,5 +291,16 @@ void BM_GenerationArray(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GenerationArray)->Unit(benchmark::kMicrosecond);
+
+// A new level's board and its census, with the game's counts and no tendency as in the anchor.
+void BM_RulesGeneration(benchmark::State& state) {
+    fw::Random random(bench::kSeed);
+    for (auto _ : state) {
+        std::array<int, 5> counts{20, 20, 20, 20, 20};
+        const ::Board board = rules::Generate(counts, {0, 0, 0, 0, 0}, random);
+        benchmark::DoNotOptimize(rules::TakeCensus(board).largest);
+    }
+}
+BENCHMARK(BM_RulesGeneration)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
