@@ -1,5 +1,7 @@
 // The board's rules per call, each beside the same operation on a plain 10 x 10 array of
-// colours (the anchor: what the work itself costs without the game's lists and blocks).
+// colours (the anchor: what the work itself costs without the game's lists and blocks): the
+// rules on board values (BM_Rules*). bench/board.sh prints each
+// rules figure as a ratio to its anchor.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,8 +10,7 @@
 #include <random>
 
 #include "bench/BenchScene.h"
-#include "presentation/CubeManager.h"
-#include "game/GameManager.h"
+#include "board/BoardRules.h"
 
 namespace {
 
@@ -98,30 +99,18 @@ const char* kAllRed = "RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RRRRRRRRRR/RR
 // No two neighbours alike but for the pair at the very end of the block list (top right).
 const char* kLastMove = "RYGBPRYGBB/YGBPRYGBPR/GBPRYGBPRY/BPRYGBPRYG/PRYGBPRYGB/RYGBPRYGBP/YGBPRYGBPR/GBPRYGBPRY/BPRYGBPRYG/PRYGBPRYGB";
 
-// The seeded game with `picture` on the board (hint and its timer off).
-struct Board {
-    bench::Game game;
-    explicit Board(const char* picture) { game.Command(std::string("board ") + picture); }
-    CubeManager* cm() { return GameManager::Instance()->cubeManager; }
-    Cube* At(int row, int column) {
-        for (Cube* c : cm()->AllCubeList)
-            if (c->row == row && c->column == column) return c;
-        return nullptr;
-    }
-};
-
-void BM_GroupSearch(benchmark::State& state) {  // the 30-block red group of the bench board
-    Board b(bench::kFullBoard);
-    Cube* start = b.At(0, 0);
-    for (auto _ : state) {
-        b.cm()->result = std::make_shared<CubeList>(CubeList{start});
-        b.cm()->searchDone.clear();
-        b.cm()->LoopFindNearByCubes(start);
-        benchmark::DoNotOptimize(b.cm()->result->size());
-    }
-    state.counters["blocks"] = static_cast<double>(b.cm()->result->size());
+// The same picture as a board value, listed in record order as a saved board is.
+::Board RulesBoardOf(const char* picture) {
+    std::vector<CubeData> records;
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c) {
+            const char* at = std::strchr("RYGBP", picture[(9 - r) * 11 + c]);
+            if (picture[(9 - r) * 11 + c] != '.' && at) records.push_back({static_cast<int>(at - "RYGBP") + 1, r, c});
+        }
+    return ::Board::FromRecords(records);
 }
-BENCHMARK(BM_GroupSearch);
+
+
 
 void BM_GroupSearchArray(benchmark::State& state) {
     const Grid g = GridOf(bench::kFullBoard);
@@ -134,18 +123,17 @@ void BM_GroupSearchArray(benchmark::State& state) {
 }
 BENCHMARK(BM_GroupSearchArray);
 
-void CensusBench(benchmark::State& state, const char* picture) {
-    Board b(picture);
+void BM_RulesGroupSearch(benchmark::State& state) {
+    const ::Board board = RulesBoardOf(bench::kFullBoard);
+    int size = 0;
     for (auto _ : state) {
-        b.cm()->CubeGroupStatistics();
-        benchmark::DoNotOptimize(b.cm()->promptCubeList.get());
+        const CellList group = rules::Group(board, {0, 0});
+        benchmark::DoNotOptimize(size = group.size());
     }
-    state.counters["largest"] = static_cast<double>(b.cm()->promptCubeList->size());
+    state.counters["blocks"] = size;
 }
-void BM_Census(benchmark::State& state) { CensusBench(state, bench::kFullBoard); }
-void BM_CensusAllRed(benchmark::State& state) { CensusBench(state, kAllRed); }
-BENCHMARK(BM_Census);
-BENCHMARK(BM_CensusAllRed);
+BENCHMARK(BM_RulesGroupSearch);
+
 
 void CensusArrayBench(benchmark::State& state, const char* picture) {
     const Grid g = GridOf(picture);
@@ -158,11 +146,21 @@ void BM_CensusAllRedArray(benchmark::State& state) { CensusArrayBench(state, kAl
 BENCHMARK(BM_CensusArray);
 BENCHMARK(BM_CensusAllRedArray);
 
-void BM_MoveTest(benchmark::State& state) {  // the only move is found last
-    Board b(kLastMove);
-    for (auto _ : state) benchmark::DoNotOptimize(b.cm()->CheckAvailableCubes(true));
+// The census and the hint it picks, as the hint timer asks for them.
+void RulesCensusBench(benchmark::State& state, const char* picture) {
+    const ::Board board = RulesBoardOf(picture);
+    int largest = 0;
+    for (auto _ : state) {
+        const CellList hint = rules::HintGroup(board);
+        benchmark::DoNotOptimize(largest = hint.size());
+    }
+    state.counters["largest"] = largest;
 }
-BENCHMARK(BM_MoveTest);
+void BM_RulesCensus(benchmark::State& state) { RulesCensusBench(state, bench::kFullBoard); }
+void BM_RulesCensusAllRed(benchmark::State& state) { RulesCensusBench(state, kAllRed); }
+BENCHMARK(BM_RulesCensus);
+BENCHMARK(BM_RulesCensusAllRed);
+
 
 void BM_MoveTestArray(benchmark::State& state) {
     const Grid g = GridOf(kLastMove);
@@ -170,29 +168,12 @@ void BM_MoveTestArray(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveTestArray);
 
-// The refresh after the red group's clear (blocks off the lists, falls, column closing, the
-// move test), run through by three frames of 0.2 s; the board is put on again untimed.
-void BM_ClearGravityClose(benchmark::State& state) {
-    bench::Game game;
-    for (auto _ : state) {
-        state.PauseTiming();
-        game.Command(std::string("board ") + bench::kFullBoard);
-        CubeManager* cm = GameManager::Instance()->cubeManager;
-        Cube* start = nullptr;
-        for (Cube* c : cm->AllCubeList)
-            if (c->row == 0 && c->column == 0) start = c;
-        cm->result = std::make_shared<CubeList>(CubeList{start});
-        cm->searchDone.clear();
-        cm->LoopFindNearByCubes(start);
-        for (Cube* c : *cm->result) GameManager::Instance()->cubeSpawnPool->Despawn(c->gameObject());
-        GameManager::cubeIsMoving() = true;
-        state.ResumeTiming();
-        cm->StartSequence(cm->ReFreshCubeList(cm->result));
-        for (int f = 0; f < 3; ++f) game.scene().Frame(0.2);
-    }
-    if (GameManager::cubeIsMoving()) state.SkipWithError("the refresh did not end");
+void BM_RulesMoveTest(benchmark::State& state) {
+    const ::Board board = RulesBoardOf(kLastMove);
+    for (auto _ : state) benchmark::DoNotOptimize(rules::HasMove(board));
 }
-BENCHMARK(BM_ClearGravityClose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RulesMoveTest);
+
 
 void BM_ClearGravityCloseArray(benchmark::State& state) {
     const Grid start = GridOf(bench::kFullBoard);
@@ -205,25 +186,17 @@ void BM_ClearGravityCloseArray(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearGravityCloseArray)->Unit(benchmark::kMicrosecond);
 
-// A new level's board: generation and its census, from a board put back to the pool.
-void BM_Generation(benchmark::State& state) {
-    bench::Game game;
-    GameManager* gm = GameManager::Instance();
-    const auto counts = gm->cubeColorList;
+// The same work as the anchor: the red group's search, the falls and closing, the move test.
+void BM_RulesClearGravityClose(benchmark::State& state) {
+    const ::Board start = RulesBoardOf(bench::kFullBoard);
     for (auto _ : state) {
-        state.PauseTiming();
-        gm->cubeManager->Reset();
-        gm->cubeColorList = counts;
-        GameManager::newGame = true;
-        gm->gameData.lastData.clear();
-        state.ResumeTiming();
-        gm->StartSequence(gm->cubeManager->InitCubeList());
-        game.scene().Frame(0.3);  // past the build's first wait: the board is generated
-        benchmark::DoNotOptimize(gm->cubeManager->AllCubeList.size());
+        const rules::Refresh r = rules::Settle(start, rules::Group(start, {0, 0}));
+        benchmark::DoNotOptimize(rules::HasMove(r.closed));
+        benchmark::DoNotOptimize(r.closed.size());
     }
-    state.counters["blocks"] = static_cast<double>(gm->cubeManager->AllCubeList.size());
 }
-BENCHMARK(BM_Generation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RulesClearGravityClose)->Unit(benchmark::kMicrosecond);
+
 
 void BM_GenerationArray(benchmark::State& state) {
     std::minstd_rand rng(bench::kSeed);
@@ -234,5 +207,16 @@ void BM_GenerationArray(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GenerationArray)->Unit(benchmark::kMicrosecond);
+
+// A new level's board and its census, with the game's counts and no tendency as in the anchor.
+void BM_RulesGeneration(benchmark::State& state) {
+    fw::Random random(bench::kSeed);
+    for (auto _ : state) {
+        std::array<int, 5> counts{20, 20, 20, 20, 20};
+        const ::Board board = rules::Generate(counts, {0, 0, 0, 0, 0}, random);
+        benchmark::DoNotOptimize(rules::TakeCensus(board).largest);
+    }
+}
+BENCHMARK(BM_RulesGeneration)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -13,13 +13,19 @@ int AddCapped(int value, int add, int cap) {
 
 namespace {
 
+// Only what reaches the score is owed to the display: at the cap the display must not fall back.
+void Earn(LevelState& s, int points) {
+    const int before = s.score;
+    s.score = AddCapped(s.score, points, kMaxScore);
+    s.owed += s.score - before;
+}
+
 void Clear(Outcome& out, const Board& board, const CellList& group, const CellList& destroyOrder) {
     out.acted = true;
     out.group = group;
     out.destroyOrder = destroyOrder;
     out.points = PointsInOrder(board, destroyOrder);
-    out.state.score = AddCapped(out.state.score, out.points, kMaxScore);
-    out.state.owed += out.points;
+    Earn(out.state, out.points);
     out.refresh = Settle(board, group);
     out.state.board = out.refresh.closed;
 }
@@ -40,8 +46,7 @@ void EndLevel(Outcome& out) {
     s.phase = out.won ? LevelState::Phase::Won : LevelState::Phase::Lost;
     // The reward is the score's as soon as the level has ended, won or lost (a lost level's
     // final score shows it too); it reaches the display last.
-    s.score = AddCapped(s.score, s.reward, kMaxScore);
-    s.owed += s.reward;
+    Earn(s, s.reward);
 }
 
 ResumePoint ResumeFrom(const LevelState& s) {
