@@ -1,5 +1,7 @@
 #include "game/GameManager.h"
 
+#include <algorithm>
+
 #include "ads/AdManager.h"
 #include "audio/AudioManager.h"
 #include "board/CubeManager.h"
@@ -16,6 +18,7 @@
 #include "screens/MainMenuUIManager.h"
 #include "screens/WinPopup.h"
 #include "support/MyDebug.h"
+#include "support/Tools.h"
 
 void GameManager::ResetClassState() {
     UIRoot.reset();
@@ -138,7 +141,7 @@ void GameManager::PlaceBoard(const std::vector<CubeData>& records) {
 void GameManager::Save() { saveManager->Save(gameData); }
 
 void GameManager::SaveLevelData() {
-    const int score = gameStatus->currentScore + level->pointsOwed();
+    const int score = Tools::AddCapped(gameStatus->currentScore, level->pointsOwed(), GameData::maxScore);
     gameData.lastLevel = gameStatus->currentLevel;
     gameData.lastScore = score;
     if (!cubeManager->boardPlaced) {
@@ -151,9 +154,9 @@ void GameManager::SaveLevelData() {
     if (!CubeManager::HasMove(board)) {
         // The level ends on this board (or is being swept): store how it ends, never a board
         // that cannot be played.
-        const int total = score + GameStatus::RewardFor(static_cast<int>(board.size()));
+        const int total = Tools::AddCapped(score, GameStatus::RewardFor(static_cast<int>(board.size())), GameData::maxScore);
         if (total >= gameStatus->targetScore) {
-            gameData.lastLevel = gameStatus->currentLevel + 1;
+            gameData.lastLevel = std::min(gameStatus->currentLevel + 1, GameData::maxLevel);
             gameData.lastScore = total;
             gameData.lastData.clear();
         } else {
@@ -173,8 +176,8 @@ void GameManager::SaveSnapshot() {
 }
 
 void GameManager::SaveNextLevelData() {
-    gameData.lastLevel = gameStatus->currentLevel + 1;
-    gameData.lastScore = gameStatus->currentScore + level->pointsOwed();
+    gameData.lastLevel = std::min(gameStatus->currentLevel + 1, GameData::maxLevel);
+    gameData.lastScore = Tools::AddCapped(gameStatus->currentScore, level->pointsOwed(), GameData::maxScore);
     gameData.lastData.clear();
 }
 
