@@ -65,9 +65,15 @@ bool FileSettings::TakeLock() {
     if (otherInstance_) return false;
     const std::string lockPath = path_ + ".lock";
     const std::string was = problem_;
+    folderReadOnly_ = false;
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        problem_ = "cannot open " + lockPath + ": " + Errno();
+        const int err = errno;
+        problem_ = "cannot open " + lockPath + ": " + std::strerror(err);
+        // A folder no one may write in: the player hears that saving fails, which is the cause.
+        const fs::path target(path_);
+        const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+        folderReadOnly_ = (err == EACCES || err == EROFS) && ::access(dir.c_str(), W_OK) != 0;
     } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
         problem_ = held ? "another instance is using " + path_ : "cannot lock " + lockPath + ": " + Errno();

@@ -28,7 +28,7 @@ public:
     void DeleteAll() override;
     Storage StorageState() const override {
         if (otherInstance_) return Storage::OtherInstance;
-        if (lockUnusable_) return Storage::LockUnusable;
+        if (lockUnusable_) return folderReadOnly_ ? Storage::Failing : Storage::LockUnusable;
         return problem_.empty() ? Storage::Ok : Storage::Failing;
     }
     std::string StorageProblem() const override { return problem_; }
@@ -68,6 +68,7 @@ private:
     int lockFd_ = -1;
     bool otherInstance_ = false;
     bool lockUnusable_ = false;
+    bool folderReadOnly_ = false;  // the reason the lock cannot be opened
     // A damaged file found while the lock could not be taken: kept aside by the first write.
     std::string pendingAside_;
     bool pendingMove_ = false;
