@@ -144,6 +144,12 @@ int main(int argc, char** argv) {
     }
     if (!headless) {
         desktop.step = step;
+        if (!dataGiven) {
+            // Said before the window opens, so a player without HOME knows where the save goes.
+            std::string note;
+            options.dataDir = fw::FileSettings::DefaultFolder(&note);
+            if (!note.empty()) std::fprintf(stderr, "cubefall: %s\n", note.c_str());
+        }
         return RunDesktop(options, desktop);
     }
     try {

@@ -51,7 +51,7 @@ void EndLevel(Outcome& out) {
 
 ResumePoint ResumeFrom(const LevelState& s) {
     switch (s.phase) {
-        case LevelState::Phase::Won: return {s.level + 1, s.score, false, {}};
+        case LevelState::Phase::Won: return {std::min(s.level + 1, kMaxLevel), s.score, false, {}};
         case LevelState::Phase::Lost: return {s.level, s.originalScore, false, {}};
         case LevelState::Phase::Playing: break;
     }

@@ -9,6 +9,7 @@
 namespace rules {
 
 constexpr int kMaxScore = 2'000'000'000;  // what a saved record may hold; scores stop there
+constexpr int kMaxLevel = 10'000;          // likewise: the last level is played again once won
 
 // value + add, stopping at cap (and at the int limits).
 int AddCapped(int value, int add, int cap);
@@ -53,8 +54,8 @@ struct Outcome {
 Outcome Apply(const LevelState& state, const Move& move, fw::Random& random);
 
 // Where a continued game resumes from this level: the level itself on its board while it is
-// played (no board before one is placed), the next level with the score and no board once won,
-// the level again from its starting score once lost.
+// played (no board before one is placed), the next level with the score and no board once won
+// (the last level again), the level again from its starting score once lost.
 struct ResumePoint {
     int level = 0;
     int score = 0;

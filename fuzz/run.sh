@@ -24,8 +24,13 @@ for t in "${targets[@]}"; do
   cp -n fuzz/corpus/$t/* "$build/corpus/$t/" 2>/dev/null || true
   dict=()
   [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
-  # One process per target; the corpus grows in the scratch copy only.
-  "$build/fuzz_$t" "${dict[@]}" -max_total_time="$seconds" -print_final_stats=1 -max_len=8192 -timeout=20 \
+  # The driver target plays one game across inputs: memory it holds from one input to the next
+  # is no leak (the leak check at exit still runs), and the entropic schedule's bookkeeping of
+  # its many features would cost more than the inputs.
+  [ "$t" = driver ] && dict+=(-detect_leaks=0 -entropic=0)
+  # One process per target; the corpus grows in the scratch copy only. The driver target writes
+  # the session behind a finding beside it.
+  CUBEFALL_FUZZ_SESSIONS="$build/findings/$t" "$build/fuzz_$t" "${dict[@]}" -max_total_time="$seconds" -print_final_stats=1 -max_len=8192 -timeout=20 \
     -rss_limit_mb=4096 -artifact_prefix="$build/findings/$t/" "$build/corpus/$t" >"$build/fuzz-$t.log" 2>&1 &
 done
 wait || true
@@ -34,7 +39,7 @@ printf '%-10s %14s %12s %8s\n' target executions per-second findings
 for t in "${targets[@]}"; do
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz-$t.log" | tail -1)
   execs=${execs:-0}
-  found=$(find "$build/findings/$t" -type f | wc -l)
+  found=$(find "$build/findings/$t" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   printf '%-10s %14d %12d %8d\n' "$t" "$execs" $((execs / seconds)) "$found"
   total=$((total + execs))
 done

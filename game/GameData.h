@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/CubeData.h"
+#include "board/LevelRules.h"
 
 struct GameData {
     int diamond = 0;
@@ -22,8 +23,8 @@ struct GameData {
     // limit that a clear, a level-end reward or a grant cannot wrap. Grants stop at them.
     static constexpr int maxDiamond = 1'000'000'000;
     static constexpr int maxItemCount = 1'000'000;
-    static constexpr int maxLevel = 10'000;
-    static constexpr int maxScore = 2'000'000'000;
+    static constexpr int maxLevel = rules::kMaxLevel;
+    static constexpr int maxScore = rules::kMaxScore;
 
     bool operator==(const GameData&) const = default;
 };

@@ -44,7 +44,8 @@ void GameStatus::NewGame() {
 }
 
 void GameStatus::NextLevel() {
-    ++currentLevel;
+    // The last level a record can hold is played again after it is won.
+    if (currentLevel < GameData::maxLevel) ++currentLevel;
     targetScore = Tools::CalcTargetScoreByLevel(currentLevel);
     if (currentScore >= targetScore) GameManager::Instance()->GameCompleted();
     StartGame();

@@ -14,6 +14,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "support/MyDebug.h"
+#include "support/SaveNotice.h"
 
 static_assert(sizeof(int) == 4, "the record stores its numbers as 32-bit");
 
@@ -194,6 +195,8 @@ std::string SaveManager::Validate(const GameData& data) {
 void SaveManager::Save(const GameData& dataToSave) {
     if (std::string fault = Validate(dataToSave); !fault.empty()) {
         MyDebug::Log("Error: " + saveKey + " not saved-> " + fault);
+        // Never silent: the player hears that progress is not being kept.
+        if (SaveNotice* notice = scene().FindComponent<SaveNotice>()) notice->Tell(SaveNotice::kRefused);
         return;
     }
     fw::Settings* settings = scene().settings;
@@ -250,4 +253,7 @@ void SaveManager::KeepDamaged(const std::string& content, const std::string& why
     if (!settings.HasKey(damagedKey) || settings.GetString(damagedKey) != content)
         settings.SetString(damagedKey, content);
     MyDebug::Log("Error: " + saveKey + " is damaged (" + why + ")-> kept as " + damagedKey + ", set default value ");
+    // Only when it is kept on disk: an instance that cannot write is told that instead.
+    if (settings.StorageState() != fw::Settings::Storage::Ok) return;
+    if (SaveNotice* notice = scene().FindComponent<SaveNotice>()) notice->Tell(SaveNotice::kKeptAside, {damagedKey});
 }

@@ -15,10 +15,18 @@ public:
     virtual void DeleteAll() = 0;
 
     // Whether set values reach lasting storage, for telling the player when they do not.
-    enum class Storage { Ok, Failing, OtherInstance };
+    // LockUnusable: whether another instance owns the store cannot be told, so nothing is written.
+    enum class Storage { Ok, Failing, OtherInstance, LockUnusable };
     virtual Storage StorageState() const { return Storage::Ok; }
     // What went wrong, for the log (empty when Ok).
     virtual std::string StorageProblem() const { return {}; }
+    // A damaged store found at the start and kept for the player: under which name (empty when
+    // none), and whether what could be read of it is still in use.
+    struct Damage {
+        std::string keptAs;
+        bool partly = false;
+    };
+    virtual Damage FoundDamaged() const { return {}; }
 };
 
 class MemorySettings : public Settings {

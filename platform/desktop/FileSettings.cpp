@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <sstream>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,22 +47,7 @@ FileSettings::FileSettings(std::string path) : path_(std::move(path)) {
     const fs::path target(path_);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    // One writer per data folder: two instances writing in turn would each overwrite the
-    // other's record. The lock goes with the process, so a killed game never leaves it held.
-    const std::string lockPath = path_ + ".lock";
-    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(lockFd_);
-        lockFd_ = -1;
-        if (held) {
-            otherInstance_ = true;
-            problem_ = "another instance is using " + path_;
-            Log::Write("settings: " + problem_ + "; this one plays without saving");
-        }
-    }
-    // Without a lock file (a read-only folder) the writes will fail and say so.
-    if (!otherInstance_) RemoveStaleTemporaries();
+    if (TakeLock()) RemoveStaleTemporaries();
     Read();
 }
 
@@ -68,15 +55,74 @@ FileSettings::~FileSettings() {
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
+// One writer per data folder: two instances writing in turn would each overwrite the other's
+// record. The lock goes with the process, so a killed game never leaves it held. A lock that
+// cannot be taken for any other reason than its holder (a folder or a link at its name, no
+// permission, no locks on this file system) says nothing about another instance, so nothing is
+// written until it can be taken; each write tries again.
+bool FileSettings::TakeLock() {
+    if (lockFd_ >= 0) return true;
+    if (otherInstance_) return false;
+    const std::string lockPath = path_ + ".lock";
+    const std::string was = problem_;
+    folderReadOnly_ = false;
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        problem_ = "cannot open " + lockPath + ": " + std::strerror(err);
+        // A folder no one may write in: the player hears that saving fails, which is the cause.
+        const fs::path target(path_);
+        const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+        folderReadOnly_ = (err == EACCES || err == EROFS) && ::access(dir.c_str(), W_OK) != 0;
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        problem_ = held ? "another instance is using " + path_ : "cannot lock " + lockPath + ": " + Errno();
+        ::close(fd);
+        if (held) {
+            otherInstance_ = true;
+            lockUnusable_ = false;
+            Log::Write("settings: " + problem_ + "; this one plays without saving");
+            return false;
+        }
+    } else {
+        lockFd_ = fd;
+        if (lockUnusable_) Log::Write("settings: " + lockPath + " is usable again");
+        lockUnusable_ = false;
+        problem_.clear();
+        return true;
+    }
+    lockUnusable_ = true;
+    if (problem_ != was) Log::Write("settings: " + problem_ + "; nothing is saved until it can be locked");
+    return false;
+}
+
+// True for the names Write gives its temporary files ("<name>.tmp-PID-N") and the one an earlier
+// version used ("<name>.tmp"); a player's own "<name>.tmpl" or "<name>.tmp.bak" is not one.
+bool FileSettings::IsOwnTemporary(const std::string& name, const std::string& settingsName) {
+    const std::string prefix = settingsName + ".tmp";
+    if (name.rfind(prefix, 0) != 0) return false;
+    const std::string rest = name.substr(prefix.size());
+    if (rest.empty()) return true;
+    // "-PID-N": two runs of digits.
+    size_t i = 0;
+    for (int part = 0; part < 2; ++part) {
+        if (i >= rest.size() || rest[i] != '-') return false;
+        const size_t start = ++i;
+        while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i;
+        if (i == start) return false;
+    }
+    return i == rest.size();
+}
+
 void FileSettings::RemoveStaleTemporaries() {
     // Left by a run that was killed between creating its temporary file and the rename.
     const fs::path target(path_);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string prefix = target.filename().string() + ".tmp";
+    const std::string own = target.filename().string();
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) == 0) ::unlink(it->path().c_str());  // a link goes, not its target
+        if (IsOwnTemporary(name, own)) ::unlink(it->path().c_str());  // a link goes, not its target
     }
 }
 
@@ -131,6 +177,13 @@ void FileSettings::KeepAside(const std::string& why, bool move) {
         Log::Write("settings: " + path_ + " " + why + "; left for the instance that owns it");
         return;
     }
+    if (lockFd_ < 0) {
+        // Kept aside by the first write that holds the lock, before it replaces the file.
+        Log::Write("settings: " + path_ + " " + why + "; kept aside once the folder can be locked");
+        pendingAside_ = why;
+        pendingMove_ = move;
+        return;
+    }
     const std::string base = path_ + ".damaged-" + std::to_string(std::time(nullptr));
     std::string aside = base;
     std::error_code ec;
@@ -154,21 +207,74 @@ void FileSettings::KeepAside(const std::string& why, bool move) {
         if (out >= 0) ::close(out);
         if (!kept) ::unlink(aside.c_str());
     }
-    if (kept) Log::Write("settings: " + path_ + " " + why + "; kept as " + aside);
+    if (kept) {
+        Log::Write("settings: " + path_ + " " + why + "; kept as " + aside);
+        damage_.keptAs = fs::path(aside).filename().string();
+        damage_.partly = !move;
+    }
     else Log::Write("settings: " + path_ + " " + why + " and could not be kept: " + Errno());
 }
 
+namespace {
+
+// The values of a settings text that is no longer JSON as a whole. Write puts every entry on a
+// line of its own (a JSON string holds no raw line break), so each line is read by itself: a bad
+// byte costs the entry it is in, not the file. Returns how many lines could not be read.
+int RecoverLines(const std::string& text, MemorySettings& out, std::string& dropped) {
+    int unreadable = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        auto trim = [&line] {
+            const size_t a = line.find_first_not_of(" \t\r");
+            const size_t b = line.find_last_not_of(" \t\r");
+            line = a == std::string::npos ? std::string() : line.substr(a, b - a + 1);
+        };
+        trim();
+        if (!line.empty() && line.front() == '{') line.erase(0, 1);
+        trim();
+        if (!line.empty() && line.back() == '}') line.pop_back();
+        trim();
+        if (!line.empty() && line.back() == ',') line.pop_back();
+        trim();
+        if (line.empty()) continue;
+        const nlohmann::json j = nlohmann::json::parse("{" + line + "}", nullptr, false);
+        if (!j.is_object()) {
+            ++unreadable;
+            continue;
+        }
+        for (auto& [k, v] : j.items()) {
+            if (v.is_string()) out.SetString(k, v.get<std::string>());
+            else dropped += (dropped.empty() ? "" : ", ") + k;
+        }
+    }
+    return unreadable;
+}
+
+}  // namespace
+
 bool FileSettings::ParseText(const std::string& text, MemorySettings& out, std::string* why) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    std::string dropped;
     if (j.is_discarded()) {
-        if (why) *why = "is not JSON";
-        return false;
+        MemorySettings kept;
+        const int unreadable = RecoverLines(text, kept, dropped);
+        if (kept.Values().empty()) {
+            if (why) *why = "is not JSON";
+            return false;
+        }
+        for (auto& [k, v] : kept.Values()) out.SetString(k, v);
+        if (why) {
+            *why = "is damaged (" + std::to_string(unreadable) + (unreadable == 1 ? " line" : " lines") +
+                   " could not be read";
+            if (!dropped.empty()) *why += "; values that are not text: " + dropped;
+            *why += ")";
+        }
+        return true;
     }
     if (!j.is_object()) {
         if (why) *why = "is not a JSON object";
         return false;
     }
-    std::string dropped;
     for (auto& [k, v] : j.items()) {
         if (v.is_string()) out.SetString(k, v.get<std::string>());
         else dropped += (dropped.empty() ? "" : ", ") + k;
@@ -200,7 +306,16 @@ void FileSettings::DeleteAll() {
 }
 
 void FileSettings::Write() {
-    if (otherInstance_) return;  // the other instance's record stays as it wrote it
+    // The other instance's record stays as it wrote it; without the lock no one can tell.
+    if (lockFd_ < 0) {
+        const bool wasUnusable = lockUnusable_;
+        if (!TakeLock()) return;
+        if (wasUnusable) RemoveStaleTemporaries();
+        if (!pendingAside_.empty()) {
+            const std::string why = std::exchange(pendingAside_, {});
+            KeepAside(why, pendingMove_);
+        }
+    }
     const std::string text = FormatText(mem_);
     const fs::path target(path_);
     std::error_code ec;
@@ -242,10 +357,22 @@ void FileSettings::Write() {
     problem_.clear();
 }
 
-std::string FileSettings::DefaultFolder() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/cubefall";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/cubefall";
-    return "cubefall-data";
+std::string FileSettings::DefaultFolder(std::string* note) {
+    // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.
+    const char* x = std::getenv("XDG_DATA_HOME");
+    if (x && *x == '/') return std::string(x) + "/cubefall";
+    std::string said;
+    if (x && *x) said = "XDG_DATA_HOME (" + std::string(x) + ") is not an absolute path and is ignored";
+    if (const char* h = std::getenv("HOME"); h && *h) {
+        if (note) *note = said;
+        return std::string(h) + "/.local/share/cubefall";
+    }
+    std::error_code ec;
+    fs::path here = fs::absolute("cubefall-data", ec);
+    if (ec) here = "cubefall-data";
+    if (note)
+        *note = (said.empty() ? std::string() : said + "; ") + "no HOME is set: the game is saved in " + here.string();
+    return here.string();
 }
 
 }  // namespace fw

@@ -102,8 +102,10 @@ protected:
                     out.push_back({std::string(f.path) + "/" + f.node, f.key, f.args, c.value("fontSize", 32.f), c.value("maxWidth", 0.f)});
         }
         // The save notice is made in code: 30 units on a 660-wide bar.
-        for (const char* key : {"save.not_saving", "save.other_instance", "save.saving_again"})
+        for (const char* key : {"save.not_saving", "save.other_instance", "save.saving_again", "save.lock_unusable", "save.refused"})
             out.push_back({"SaveNotice", key, {}, 30, 630});
+        for (const char* key : {"save.kept_aside", "save.partly_kept"})
+            out.push_back({"SaveNotice", key, {"settings.json.damaged-1798236972-2"}, 30, 630});
         // The value of the group under the aim (presentation/BoardCursor.cpp): a board of purple.
         out.push_back({"BoardCursor", "board.group_value", {"100000"}, 32, 150});
         return out;

@@ -6,7 +6,9 @@
 #include <climits>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -303,13 +305,15 @@ TEST_F(FileSettingsTest, OneValueOfTheWrongTypeKeepsTheRest) {
 }
 
 TEST_F(FileSettingsTest, DamagedFileIsMovedAsideAndReadingStartsEmpty) {
-    const std::string damaged[] = {"{\"a\": \"1\", ", "", "[\"a\"]", "{\"a\": \"\xff\"}"};
+    const std::string damaged[] = {"{\"a\": \"1", "", "[\"a\"]", "{\"a\": \"\xff\"}"};
     int n = 0;
     for (const std::string& text : damaged) {
         Write(path, text);
         fw::FileSettings file(path);
         EXPECT_FALSE(file.HasKey("a")) << text;
         EXPECT_FALSE(fs::exists(path)) << text;
+        EXPECT_NE(file.FoundDamaged().keptAs.find("damaged"), std::string::npos) << text;
+        EXPECT_FALSE(file.FoundDamaged().partly) << text;
         ++n;
         // Every damaged file is kept, even several in the same second.
         const auto kept = Others();
@@ -341,13 +345,169 @@ TEST_F(FileSettingsTest, DeleteAllEmptiesTheFileToo) {
     EXPECT_TRUE(fs::exists(path));
 }
 
-TEST(FileSettingsFolder, FollowsXdgDataHome) {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old ? old : "";
-    ::setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
-    EXPECT_EQ(fw::FileSettings::DefaultFolder(), "/tmp/xdg-test/cubefall");
-    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+TEST_F(FileSettingsTest, AnUnusableLockWritesNothingUntilItCanBeTaken) {
+    const std::string lock = path + ".lock";
+    const fs::path victim = dir / "victim", nowhere = dir / "nowhere";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a folder at the lock's name", [&] { fs::create_directory(lock); }},
+        {"a link to another file", [&] { fs::create_symlink(victim, lock); }},
+        {"a link to nothing", [&] { fs::create_symlink(nowhere, lock); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fw::FileSettings(path).SetString("savedata", "level 2");
+        fs::remove(lock);
+        Write(victim, "precious");
+        c.plant();
+        const std::string before = Read(path);
+        {
+            // Two instances: neither can tell whether the other is there, so neither writes.
+            fw::FileSettings a(path), b(path);
+            for (fw::FileSettings* s : {&a, &b}) {
+                EXPECT_EQ(s->StorageState(), fw::Settings::Storage::LockUnusable);
+                EXPECT_FALSE(s->sharedReadOnly());
+                EXPECT_EQ(s->GetString("savedata", ""), "level 2");
+            }
+            a.SetString("savedata", "a's level 1");
+            b.SetString("savedata", "b's level 1");
+            EXPECT_EQ(Read(path), before);
+            EXPECT_EQ(a.StorageState(), fw::Settings::Storage::LockUnusable);
+            EXPECT_EQ(Read(victim), "precious");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+            // Once the name is free the next write takes the lock; the other is then the second.
+            fs::remove_all(lock);
+            a.SetString("more", "x");
+            EXPECT_EQ(a.StorageState(), fw::Settings::Storage::Ok);
+            b.SetString("savedata", "b's level 1 again");
+            EXPECT_EQ(b.StorageState(), fw::Settings::Storage::OtherInstance);
+        }
+        fw::FileSettings reread(path);
+        EXPECT_EQ(reread.GetString("savedata", ""), "a's level 1");
+        EXPECT_EQ(reread.GetString("more", ""), "x");
+    }
+    EXPECT_TRUE(log.Has("lock"));
+}
+
+TEST_F(FileSettingsTest, ADamagedFileFoundWhileTheLockIsUnusableIsKeptBeforeTheFirstWrite) {
+    Write(path, "{\n \"a\": \"1\",\n \"b\": \"2\xff\"\n}");
+    fs::create_directory(path + ".lock");
+    fw::FileSettings file(path);
+    EXPECT_EQ(file.GetString("a", ""), "1");
+    EXPECT_TRUE(Others().empty());  // nothing is moved or copied while it cannot be locked
+    fs::remove(path + ".lock");
+    file.SetString("c", "3");
+    ASSERT_EQ(Others().size(), 1u);
+    EXPECT_EQ(Read(fs::path(path).parent_path() / Others()[0]), "{\n \"a\": \"1\",\n \"b\": \"2\xff\"\n}");
+    EXPECT_EQ(file.FoundDamaged().keptAs, Others()[0]);
+}
+
+TEST_F(FileSettingsTest, StartUpRemovesOnlyTheTemporaryNamesTheGameMakes) {
+    fw::FileSettings(path).SetString("a", "1");
+    const std::vector<std::string> ours = {"settings.json.tmp", "settings.json.tmp-12-3", "settings.json.tmp-999999-0"};
+    const std::vector<std::string> players = {"settings.json.tmpl", "settings.json.tmp.bak", "settings.json.tmp-",
+                                              "settings.json.tmp-12", "settings.json.tmp-12-", "settings.json.tmp-1-2x",
+                                              "settings.json.tmp-a-1", "settings.json.tmp-1-2-3"};
+    for (const auto& n : ours) Write(fs::path(path).parent_path() / n, "x");
+    for (const auto& n : players) Write(fs::path(path).parent_path() / n, "mine");
+    fw::FileSettings file(path);
+    std::vector<std::string> expected = players;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Others(), expected);
+    for (const auto& n : players) EXPECT_EQ(Read(fs::path(path).parent_path() / n), "mine") << n;
+}
+
+TEST_F(FileSettingsTest, ADamagedFileKeepsEveryValueThatStillReads) {
+    struct Case {
+        const char* what;
+        std::function<std::string(std::string)> damage;
+        std::vector<std::string> lost;  // of lang, savedata, sound
+    };
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const Case cases[] = {
+        {"a byte that is no UTF-8", [&](std::string t) { return replace(t, "\"en\"", "\"e\xffn\""); }, {"lang"}},
+        {"a lost quote", [&](std::string t) { return replace(t, "\"en\"", "en\""); }, {"lang"}},
+        {"a lost comma", [&](std::string t) { return replace(t, "\"en\",", "\"en\""); }, {}},
+        {"a lost closing brace", [&](std::string t) { return t.substr(0, t.rfind('}')); }, {}},
+        {"a cut in the last value", [&](std::string t) { return t.substr(0, t.find("off") + 1); }, {"sound"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        {
+            fw::FileSettings file(path);
+            file.SetString("lang", "en");
+            file.SetString("savedata", "QUJD");
+            file.SetString("sound", "off");
+        }
+        const std::string damaged = c.damage(Read(path));
+        Write(path, damaged);
+        fw::FileSettings file(path);
+        const std::map<std::string, std::string> all = {{"lang", "en"}, {"savedata", "QUJD"}, {"sound", "off"}};
+        for (const auto& [k, v] : all) {
+            const bool lost = std::find(c.lost.begin(), c.lost.end(), k) != c.lost.end();
+            EXPECT_EQ(file.GetString(k, "<none>"), lost ? "<none>" : v) << k;
+        }
+        // The file as it was is kept for the player, and said to be partly in use.
+        ASSERT_EQ(Others().size(), 1u);
+        EXPECT_EQ(Read(fs::path(path).parent_path() / Others()[0]), damaged);
+        EXPECT_EQ(file.FoundDamaged().keptAs, Others()[0]);
+        EXPECT_TRUE(file.FoundDamaged().partly);
+        file.SetString("more", "x");
+        fw::MemorySettings reread;
+        std::string why;
+        EXPECT_TRUE(fw::FileSettings::ParseText(Read(path), reread, &why));
+        EXPECT_EQ(why, "");  // whole JSON again
+    }
+}
+
+TEST(FileSettingsFolder, FollowsTheXdgRules) {
+    struct Env {
+        const char* name;
+        std::optional<std::string> old;
+        explicit Env(const char* n) : name(n) {
+            if (const char* v = std::getenv(n)) old = v;
+        }
+        ~Env() {
+            if (old) ::setenv(name, old->c_str(), 1);
+            else ::unsetenv(name);
+        }
+        void Set(const char* v) {
+            if (v) ::setenv(name, v, 1);
+            else ::unsetenv(name);
+        }
+    } xdg("XDG_DATA_HOME"), home("HOME");
+    const std::string here = fs::current_path().string();
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string folder;
+        std::string note;  // a part of what the player is told, empty: nothing
+    };
+    const Case cases[] = {
+        {"/tmp/xdg-test", "/home/p", "/tmp/xdg-test/cubefall", ""},
+        {"", "/home/p", "/home/p/.local/share/cubefall", ""},
+        {nullptr, "/home/p", "/home/p/.local/share/cubefall", ""},
+        {"relative/data", "/home/p", "/home/p/.local/share/cubefall", "XDG_DATA_HOME (relative/data) is not an absolute path"},
+        {nullptr, nullptr, here + "/cubefall-data", "no HOME is set: the game is saved in " + here + "/cubefall-data"},
+        {"rel", "", here + "/cubefall-data", "the game is saved in " + here + "/cubefall-data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+        xdg.Set(c.xdg);
+        home.Set(c.home);
+        std::string note;
+        EXPECT_EQ(fw::FileSettings::DefaultFolder(&note), c.folder);
+        if (c.note.empty()) EXPECT_EQ(note, "");
+        else EXPECT_NE(note.find(c.note), std::string::npos) << note;
+    }
 }
 
 // --- RecordingAudio
