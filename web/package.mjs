@@ -90,7 +90,7 @@ function ssim(a, b, r) {
 // and the atlas is one lossy picture); each part keeps only its own sprites (each with
 // its padding), the other areas left empty, which costs next to nothing. The page lays the
 // lossy sprites over the lossless texture (web/page.js).
-const LOSSY_QUALITY = 90, SSIM_BAR = 0.99, PADDING = 2;
+const LOSSY_QUALITY = 85, SSIM_BAR = 0.99, PADDING = 2;
 const atlasPng = path.join(args.gen, "atlas.png");
 const atlasTable = JSON.parse(fs.readFileSync(path.join(args.gen, "atlas.json"), "utf8"));
 const atlasSplit = converted(atlasPng, "atlas-split.json", (to) => {
@@ -135,7 +135,7 @@ for (const f of atlasFiles) copy(path.join(work, f), f);
 // texture the renderer takes.
 const fontPng = path.join(args.gen, "font.png");
 copy(converted(fontPng, "font.webp", (to) =>
-  execFileSync("cwebp", ["-quiet", "-q", "90", "-m", "6", fontPng, "-o", to])), "font.webp");
+  execFileSync("cwebp", ["-quiet", "-q", "85", "-m", "6", fontPng, "-o", to])), "font.webp");
 
 // --- clips: the generator's .ogg when it makes one, else ours from its WAV. Lengths come from
 // the WAV (its exact sample count), so the game's timing is the desktop's and the music's loop
@@ -253,9 +253,10 @@ function icon(size) {
   }
   return img;
 }
-// The small one as PNG (what every browser and home screen takes for a page's icon); the big
+// The small ones as PNG (what every browser and home screen takes for a page's icon); the big
 // one, which only an install fetches, as lossy WebP: a fifth of the PNG's bytes.
 fs.writeFileSync(path.join(out, "icon-192.png"), encodePng(192, 192, icon(192)));
+fs.writeFileSync(path.join(out, "icon-32.png"), encodePng(32, 32, icon(32)));  // the tab's, fetched at every start
 {
   const pam = path.join(work, "icon-512.pam");
   writePam(pam, { w: 512, h: 512, px: icon(512) });
@@ -275,7 +276,7 @@ fs.writeFileSync(path.join(out, "manifest.webmanifest"), JSON.stringify({
 copy(path.join(args.page, "page.js"), "page.js");
 copy(path.join(args.page, "page.css"), "page.css");
 const shipped = ["cubefall.js", "cubefall.wasm", "cubefall.data", ...atlasFiles, "font.webp", "page.js", "page.css",
-  "manifest.webmanifest", "icon-192.png", "icon-512.webp", ...Object.values(clips).map((c) => c.file)];
+  "manifest.webmanifest", "icon-32.png", "icon-192.png", "icon-512.webp", ...Object.values(clips).map((c) => c.file)];
 const hash = createHash("sha256");
 const sizes = {};
 for (const f of shipped) {
@@ -287,7 +288,10 @@ const html = fs.readFileSync(path.join(args.page, "index.html"), "utf8");
 hash.update(html).update(fs.readFileSync(path.join(args.page, "sw.js")));
 const version = hash.digest("hex").slice(0, 16);
 const build = { version, sizes, clips, atlasPieces };
-fs.writeFileSync(path.join(out, "index.html"), html.replace("__CUBEFALL_BUILD__", JSON.stringify(build)));
+// The lossy part of a split atlas is asked for at once too, beside the rest the first frame needs.
+const preloads = atlasPieces.length ? '\n<link rel="preload" href="atlas-smooth.webp" as="fetch" crossorigin="anonymous">' : "";
+fs.writeFileSync(path.join(out, "index.html"), html.replace("__CUBEFALL_BUILD__", JSON.stringify(build))
+  .replace(/(<link rel="preload" href="atlas\.webp"[^>]*>)/, `$1${preloads}`));
 fs.writeFileSync(path.join(out, "sw.js"), fs.readFileSync(path.join(args.page, "sw.js"), "utf8")
   .replace("__CUBEFALL_VERSION__", version)
   .replace("__CUBEFALL_FILES__", JSON.stringify(["./", ...shipped])));

@@ -170,14 +170,12 @@
     // start when their clip is ready.
     bytes: {},  // path -> the fetched clip, until decoded
     loadAll() {
-      if (!AudioContextClass) { log("no WebAudio; playing silently"); return; }
+      if (!AudioContextClass) { log("no WebAudio; playing silently"); return Promise.resolve(); }
       const paths = Object.keys(BUILD.clips).sort((a, b) => (a.endsWith("/bgm") ? -1 : b.endsWith("/bgm") ? 1 : 0));
-      for (const path of paths) {
-        fetch(BUILD.clips[path].file)
-          .then((r) => { if (!r.ok) throw new Error("HTTP " + r.status); return r.arrayBuffer(); })
-          .then((b) => { this.bytes[path] = b; this.decode(path); })
-          .catch((e) => log(path + " cannot be played: " + e));
-      }
+      return Promise.all(paths.map((path) => fetch(BUILD.clips[path].file)
+        .then((r) => { if (!r.ok) throw new Error("HTTP " + r.status); return r.arrayBuffer(); })
+        .then((b) => { this.bytes[path] = b; this.decode(path); })
+        .catch((e) => log(path + " cannot be played: " + e))));
     },
     decode(path) {
       const b = this.bytes[path];
@@ -459,13 +457,15 @@
     Cubefall.ready = true;
     for (const [op, arg] of queuedReports.splice(0)) Cubefall.report(op, arg);
     if (covers.size) Module._cubefall_pause(1);
-    audio.loadAll();
-    if ("serviceWorker" in navigator && !query.has("no-sw")) {
+    // The offline copy once the clips are in: its fetches then find them in the browser's cache
+    // instead of downloading them a second time.
+    audio.loadAll().then(() => {
+      if (!("serviceWorker" in navigator) || query.has("no-sw")) return;
       // Asking for an update on every start: a new build is found on the first visit after it.
       navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
         .then((reg) => reg.update())
         .catch((e) => log("works online only: " + e));
-    }
+    });
   }
 
   const script = document.createElement("script");
