@@ -86,10 +86,10 @@ function ssim(a, b, r) {
 }
 
 // --- atlas: the pictures lossy where the eye cannot tell, the rest lossless. A sprite goes lossy
-// when its SSIM against the lossless picture stays at or above the bar (today every sprite does,
-// and the atlas is one lossy picture); each part keeps only its own sprites (each with
-// its padding), the other areas left empty, which costs next to nothing. The page lays the
-// lossy sprites over the lossless texture (web/page.js).
+// when its SSIM against the lossless picture stays at or above the bar. The lossy picture holds
+// its sprites (each with its padding) and is the texture's base; the few others come in a
+// lossless picture of their own, the rest of it left empty (which costs next to nothing), and
+// the page lays them over the base (web/page.js).
 const LOSSY_QUALITY = 85, SSIM_BAR = 0.99, PADDING = 2;
 const atlasPng = path.join(args.gen, "atlas.png");
 const atlasTable = JSON.parse(fs.readFileSync(path.join(args.gen, "atlas.json"), "utf8"));
@@ -114,20 +114,20 @@ const atlasSplit = converted(atlasPng, "atlas-split.json", (to) => {
     return { w: a.w, h: a.h, px };
   };
   writePam(orig + ".lossless.pam", only(kept));
+  // The lossy picture is the texture's base, whole; the few lossless sprites, cut from a picture
+  // of their own, are laid over it (none when every sprite is lossy).
   writePam(orig + ".lossy.pam", only(lossy));
-  // Every sprite lossy: one picture, nothing laid over it.
-  const lossyTo = path.join(work, kept.length ? "atlas-smooth.webp" : "atlas.webp");
-  if (kept.length) execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-z", "9", orig + ".lossless.pam", "-o", path.join(work, "atlas.webp")]);
-  else fs.rmSync(path.join(work, "atlas-smooth.webp"), { force: true });
-  execFileSync("cwebp", ["-quiet", "-q", String(LOSSY_QUALITY), "-m", "6", "-sharp_yuv", "-alpha_q", "100", "-exact", orig + ".lossy.pam", "-o", lossyTo]);
-  // What the eye gets, for the documentation: every lossy sprite's SSIM.
+  if (kept.length) execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-z", "9", orig + ".lossless.pam", "-o", path.join(work, "atlas-sharp.webp")]);
+  else fs.rmSync(path.join(work, "atlas-sharp.webp"), { force: true });
+  execFileSync("cwebp", ["-quiet", "-q", String(LOSSY_QUALITY), "-m", "6", "-sharp_yuv", "-alpha_q", "100", "-exact", orig + ".lossy.pam", "-o", path.join(work, "atlas.webp")]);
+  // What the eye gets, for the documentation: every sprite's SSIM.
   fs.writeFileSync(path.join(work, "atlas-ssim.txt"), lossy.concat(kept)
     .map((p) => `${p.name.padEnd(20)} ${p.w}x${p.h} SSIM ${p.ssim.toFixed(4)} ${lossy.includes(p) ? "lossy" : "kept lossless"}`).join("\n") + "\n");
   for (const f of [orig, trial, back, orig + ".lossless.pam", orig + ".lossy.pam"]) fs.unlinkSync(f);
-  fs.writeFileSync(to, JSON.stringify({ lossy: kept.length ? lossy.map(({ x, y, w, h }) => ({ x, y, w, h })) : [] }));
+  fs.writeFileSync(to, JSON.stringify({ sharp: kept.map(({ x, y, w, h }) => ({ x, y, w, h })) }));
 });
-const atlasPieces = JSON.parse(fs.readFileSync(atlasSplit, "utf8")).lossy;
-const atlasFiles = atlasPieces.length ? ["atlas.webp", "atlas-smooth.webp"] : ["atlas.webp"];
+const atlasPieces = JSON.parse(fs.readFileSync(atlasSplit, "utf8")).sharp;
+const atlasFiles = atlasPieces.length ? ["atlas.webp", "atlas-sharp.webp"] : ["atlas.webp"];
 for (const f of atlasFiles) copy(path.join(work, f), f);
 
 // --- the font's distance field, a grey picture: lossy (a distance field is smooth, and the
@@ -288,8 +288,8 @@ const html = fs.readFileSync(path.join(args.page, "index.html"), "utf8");
 hash.update(html).update(fs.readFileSync(path.join(args.page, "sw.js")));
 const version = hash.digest("hex").slice(0, 16);
 const build = { version, sizes, clips, atlasPieces };
-// The lossy part of a split atlas is asked for at once too, beside the rest the first frame needs.
-const preloads = atlasPieces.length ? '\n<link rel="preload" href="atlas-smooth.webp" as="fetch" crossorigin="anonymous">' : "";
+// The lossless part of a split atlas is asked for at once too, beside the rest the first frame needs.
+const preloads = atlasPieces.length ? '\n<link rel="preload" href="atlas-sharp.webp" as="fetch" crossorigin="anonymous">' : "";
 fs.writeFileSync(path.join(out, "index.html"), html.replace("__CUBEFALL_BUILD__", JSON.stringify(build))
   .replace(/(<link rel="preload" href="atlas\.webp"[^>]*>)/, `$1${preloads}`));
 fs.writeFileSync(path.join(out, "sw.js"), fs.readFileSync(path.join(args.page, "sw.js"), "utf8")

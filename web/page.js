@@ -52,7 +52,7 @@
 
   // --- progress: bytes of what the first frame needs
   const pieces = BUILD.atlasPieces || [];
-  const needed = ["cubefall.wasm", "cubefall.data", "atlas.webp", "font.webp"].concat(pieces.length ? ["atlas-smooth.webp"] : []);
+  const needed = ["cubefall.wasm", "cubefall.data", "atlas.webp", "font.webp"].concat(pieces.length ? ["atlas-sharp.webp"] : []);
   const total = needed.reduce((n, f) => n + (BUILD.sizes[f] || 0), 0) || 1;
   const loaded = {};
   function progress(file, bytes) {
@@ -88,22 +88,23 @@
   }
 
   // --- the atlas and the font texture, decoded off the main thread while the code compiles,
-  // colours kept exactly (no premultiplying, no colour management). The atlas comes in two
-  // pictures: the lossless one whole, and the smooth sprites of the lossy one, cut out to be laid
+  // colours kept exactly (no premultiplying, no colour management). The atlas may come in two
+  // pictures: the lossy one whole, and the few sprites of the lossless one, cut out to be laid
   // over it where they stand (platform/web/WebCanvas.cpp). The font's grey distance field goes
   // into a one-channel texture.
   const bitmapOptions = { premultiplyAlpha: "none", colorSpaceConversion: "none" };
   const picture = (file) => fetch(file)
     .then((r) => counted(file, r))
     .then((b) => createImageBitmap(new Blob([b], { type: "image/webp" }), bitmapOptions));
-  const atlasReady = Promise.all([picture("atlas.webp"), pieces.length ? picture("atlas-smooth.webp") : null]).then(async ([atlas, smooth]) => {
+  const atlasReady = Promise.all([picture("atlas.webp"), pieces.length ? picture("atlas-sharp.webp") : null]).then(async ([atlas, sharp]) => {
     Cubefall.images.atlasPieces = await Promise.all(pieces.map((p) =>
-      createImageBitmap(smooth, p.x, p.y, p.w, p.h, bitmapOptions).then((bitmap) => ({ x: p.x, y: p.y, bitmap }))));
-    if (smooth && smooth.close) smooth.close();
+      createImageBitmap(sharp, p.x, p.y, p.w, p.h, bitmapOptions).then((bitmap) => ({ x: p.x, y: p.y, bitmap }))));
+    if (sharp && sharp.close) sharp.close();
     Cubefall.images.atlas = atlas;
     performance.mark("cubefall:atlas");
   });
   const fontReady = picture("font.webp").then((bitmap) => {
+    const t0 = performance.now();
     const w = bitmap.width, h = bitmap.height;
     const canvas = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(w, h) : Object.assign(document.createElement("canvas"), { width: w, height: h });
     const g = canvas.getContext("2d", { willReadFrequently: true });
@@ -113,6 +114,7 @@
     for (let i = 0; i < alpha.length; i++) alpha[i] = rgba[4 * i];
     Cubefall.images.font = { width: w, height: h, alpha };
     performance.mark("cubefall:font");
+    performance.measure("cubefall:font-to-alpha", { start: t0, end: performance.now() });
   });
   const imagesReady = Promise.all([atlasReady, fontReady]);
 

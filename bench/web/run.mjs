@@ -9,7 +9,8 @@
 //   clears      frame gaps of the largest normal clear and a 30-block lightning clear on a CPU
 //               slowed 4 times
 // Build the page first (`./play web --build-only`, `(cd tests/web && npm ci)`), then:
-//   node bench/web/run.mjs        RUNS=N start rounds (default 9), DPR=N (default 3)
+//   node bench/web/run.mjs        RUNS=N start rounds (default 9), DPR=N (default 3),
+//                                 ONLY=start,network,download,idle,clears (default all)
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -19,6 +20,7 @@ import { serve } from "../../web/serve.mjs";
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const RUNS = Number(process.env.RUNS || 9);
 const DPR = Number(process.env.DPR || 3);
+const ONLY = new Set((process.env.ONLY || "start,network,download,idle,clears").split(","));
 const median = (a) => { const s = [...a].sort((x, y) => x - y); return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2; };
 const pct = (a, p) => { const s = [...a].sort((x, y) => x - y); return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)]; };
 const kb = (n) => (n / 1000).toFixed(1) + " kB";
@@ -38,7 +40,7 @@ async function fresh() {
 }
 
 // --- start: the same hook (the first frame's time from navigation), interleaved
-{
+if (ONLY.has("start")) {
   const game = [], floor = [];
   for (let i = 0; i < RUNS; i++) {
     for (const which of ["floor", "game"]) {
@@ -58,7 +60,7 @@ async function fresh() {
 }
 
 // --- a cold first visit on a slow network: until the menu is drawn
-{
+if (ONLY.has("network")) {
   const times = { game: [], floor: [] };
   for (let i = 0; i < 3; i++) {
     for (const which of ["floor", "game"]) {
@@ -81,7 +83,7 @@ async function fresh() {
 }
 
 // --- download of a first visit, with the service worker's fetches
-{
+if (ONLY.has("download")) {
   site.stats.bytes = 0;
   site.stats.files.length = 0;
   const { ctx, page } = await fresh();
@@ -112,7 +114,7 @@ const busy = async (cdp, page, seconds = 10) => {
   const m1 = await metric(), t1 = Date.now(), f1 = await page.evaluate(() => (window.Cubefall ? Cubefall.framesDrawn : 0));
   return { cpu: (100 * (m1.TaskDuration - m0.TaskDuration)) / ((t1 - t0) / 1000), frames: f1 - f0 };
 };
-{
+if (ONLY.has("idle")) {
   const { ctx, page, cdp } = await fresh();
   await cdp.send("Performance.enable");
   await page.goto(site.url + "?no-sw&seed=1");
@@ -163,9 +165,9 @@ async function clearFrames(rows, cell) {
   const times = await page.evaluate(() => window.frameTimes);
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
   await ctx.close();
-  return times.slice(1).map((t, i) => t - times[i]).filter((g) => g < 1000 / 15 + 40 || true);
+  return times.slice(1).map((t, i) => t - times[i]);
 }
-{
+if (ONLY.has("clears")) {
   const colours = "YGBP";
   const stripes = [];
   for (let k = 0; k < 10; k++) stripes.push([...Array(10)].map((_, c) => colours[(c + k) % 4]).join(""));
