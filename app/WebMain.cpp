@@ -6,18 +6,23 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/GameScene.h"
 #include "app/HeadlessDriver.h"
+#include "game/GameData.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextTable.h"
 #include "platform/core/Widgets.h"
 #include "platform/gles2/BakedFont.h"
 #include "platform/gles2/DrawList.h"
@@ -68,6 +73,7 @@ struct Page {
     std::unique_ptr<GameScene> game;
     fw::WebAudio* audio = nullptr;
     fw::WebHost* host = nullptr;
+    fw::WebSettings* settings = nullptr;  // owned by the game
     fw::WebCanvas canvas;
     fw::Renderer renderer;
     fw::AtlasTable atlas;
@@ -84,6 +90,7 @@ struct Page {
     bool prewarming = true;   // pools still to fill ahead of need
     bool driven = false;  // frames run only by driver commands, as in `cubefall --headless`
     bool hidden = false;
+    bool paused = false;  // under one of the page's overlays (turn the phone, another tab)
     bool rafPending = false;
     long timeout = 0;
     double last = 0;  // ms, of the last frame
@@ -105,7 +112,7 @@ void OnTimeout(void*) {
 
 // Input or a change from outside: the next animation frame runs a frame and draws.
 void FrameSoon() {
-    if (!page || page->hidden || page->rafPending) return;
+    if (!page || page->hidden || (page->paused && page->drawnOnce) || page->rafPending) return;
     if (page->timeout) {
         emscripten_clear_timeout(page->timeout);
         page->timeout = 0;
@@ -132,6 +139,7 @@ void Tick(double now) {
         page->dirty = false;
         return;
     }
+    if (page->paused && page->drawnOnce) return;  // the page's overlay covers a game that stands still
     const fw::Scene::Activity before = scene.CurrentActivity();
     scene.Frame(std::clamp((now - page->last) / 1000.0, 0.0, 0.1));
     page->last = now;
@@ -149,7 +157,7 @@ void Tick(double now) {
         while (page->prewarming && emscripten_get_now() < until);
     }
     // One wake-up at a time: something during the frame (a host report) may have asked already.
-    if (page->hidden || page->rafPending) return;
+    if (page->hidden || (page->paused && page->drawnOnce) || page->rafPending) return;
     if (page->timeout) emscripten_clear_timeout(page->timeout);
     page->timeout = 0;
     if (after == fw::Scene::Activity::Active) {
@@ -216,6 +224,7 @@ void WireInput() {
     };
     page->canvas.onDamage = [] {
         page->dirty = true;
+        page->renderer.Invalidate();  // a new buffer size: everything again
         FrameSoon();
     };
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
@@ -276,6 +285,36 @@ EMSCRIPTEN_KEEPALIVE void cubefall_save() {
     fw::Scene::Guard("save", [] { page->game->game()->SaveSnapshot(); });
 }
 
+// The page's overlay (turn the phone upright, the game moved to another tab) covers the game: it
+// stands still under it, as while the page is hidden, and goes on where it was.
+EMSCRIPTEN_KEEPALIVE void cubefall_pause(int paused) {
+    if (!page || page->paused == (paused != 0)) return;
+    page->paused = paused != 0;
+    if (page->paused) {
+        if (page->timeout) emscripten_clear_timeout(page->timeout);
+        page->timeout = 0;
+    } else {
+        page->last = emscripten_get_now();  // the covered time does not rush the game
+        page->dirty = true;
+        FrameSoon();
+    }
+}
+
+// The page's save lock changed hands: the settings stop (or start) writing, the notice follows.
+EMSCRIPTEN_KEEPALIVE void cubefall_lock_changed() {
+    if (!page || !page->settings) return;
+    page->settings->LockChanged();
+    page->dirty = true;
+    FrameSoon();
+}
+
+// The language shown now, for the page's own words ("zh", "en").
+EMSCRIPTEN_KEEPALIVE const char* cubefall_language() {
+    static std::string shown;
+    shown = page && page->game ? page->game->scene().texts().language() : "";
+    return shown.c_str();
+}
+
 // One headless-driver command line; its JSON answer, valid until the next call. The driver's
 // frames run at its own fixed step, between the page's frames.
 EMSCRIPTEN_KEEPALIVE const char* cubefall_command(const char* line) {
@@ -300,37 +339,69 @@ EMSCRIPTEN_KEEPALIVE const char* cubefall_command(const char* line) {
 
 }  // extern "C"
 
+namespace {
+
+// A page option's value refused: the message names the option as the address spells it and
+// what it takes. The bounds and words are the desktop's (app/main.cpp).
+struct BadValue : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The whole text as a whole number within [lo, hi]; nothing is cut to fit.
+long long WholeNumber(const std::string& name, const std::string& text, long long lo, long long hi) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0' || errno == ERANGE || v < lo || v > hi)
+        throw BadValue(name + " takes a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" +
+                       text + "'");
+    return v;
+}
+
+// The page's options (web/page.js turns ?seed=N&test-level=N... into --seed N --test-level N). A
+// bad value stops the start with the reason on the page, as the desktop refuses to start.
+void ParseOptions(int argc, char** argv, GameOptions& options, bool& driven) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const std::string name = "?" + a.substr(2) + "=";
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw BadValue(name + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--seed") {
+            options.seed = static_cast<uint32_t>(WholeNumber(name, value(), 0, 4294967295LL));
+            options.seeded = true;
+        } else if (a == "--test-level") {
+            // The level after it must still be one a saved record can hold.
+            options.testLevel = static_cast<int>(WholeNumber(name, value(), 1, GameData::maxLevel - 1));
+        } else if (a == "--channel") {
+            options.channel = static_cast<int>(WholeNumber(name, value(), 0, 1000000));
+        } else if (a == "--clear-data") {
+            options.clearData = true;
+        } else if (a == "--lang") {
+            const std::string v = value();
+            if (std::find(kLanguages.begin(), kLanguages.end(), v) == kLanguages.end())
+                throw BadValue(name + " takes zh or en, not '" + v + "'");
+            options.language = v;
+            options.languageForced = true;
+        } else if (a == "--driven") {
+            driven = true;
+        } else {
+            throw BadValue("unknown option " + a);
+        }
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     GameOptions options;
     options.assetsDir = "/assets";  // the preloaded package (cmake/Web.cmake)
     bool driven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool more = i + 1 < argc;
-        try {
-            if (a == "--seed" && more) {
-                options.seed = static_cast<uint32_t>(std::stoul(argv[++i]));
-                options.seeded = true;
-            } else if (a == "--test-level" && more) {
-                options.testLevel = std::stoi(argv[++i]);
-            } else if (a == "--clear-data") {
-                options.clearData = true;
-            } else if (a == "--lang" && more) {
-                const std::string v = argv[++i];
-                if (std::find(kLanguages.begin(), kLanguages.end(), v) != kLanguages.end()) {
-                    options.language = v;
-                    options.languageForced = true;
-                } else {
-                    fw::Log::Write("cubefall: the game speaks zh or en, not " + v);
-                }
-            } else if (a == "--driven") {
-                driven = true;
-            } else {
-                fw::Log::Write("cubefall: ignoring page option " + a);
-            }
-        } catch (const std::exception&) {
-            fw::Log::Write("cubefall: bad value for page option " + a);
-        }
+    try {
+        ParseOptions(argc, argv, options, driven);
+    } catch (const BadValue& e) {
+        return Fail(e.what());
     }
 
     if (!options.languageForced) {
@@ -359,6 +430,9 @@ int main(int argc, char** argv) {
                      fw::WebCanvas::TakePageImage("font", true, fontImage, &fontError);
     if (!page->haveFont) fw::Log::Write("cubefall: no text font (" + fontError + "); labels stay empty");
     if (!page->renderer.Init(atlasImage, fontImage, &err)) return Fail(err);
+    // The canvas keeps its drawing buffer (WebCanvas): a frame repaints only what changed, such
+    // as a hint's pulse, straight into it.
+    page->renderer.backBufferKept = true;
     fontImage = {};
     page->builder = std::make_unique<fw::DrawListBuilder>(page->atlas, page->haveFont ? &page->font : nullptr);
 
@@ -369,8 +443,9 @@ int main(int argc, char** argv) {
         page->host = host.get();
         // A driven page answers like the native driver from the first frame on.
         page->audio->recording = page->host->recording = driven;
-        page->game = std::make_unique<GameScene>(options, std::make_unique<fw::WebSettings>(), std::move(audio),
-                                                 std::move(host));
+        auto settings = std::make_unique<fw::WebSettings>();
+        page->settings = settings.get();
+        page->game = std::make_unique<GameScene>(options, std::move(settings), std::move(audio), std::move(host));
     } catch (const std::exception& e) {
         return Fail(e.what());
     }

@@ -26,9 +26,16 @@ foreach(lib nlohmann stb cereal)
   endif()
 endforeach()
 
-# The download is what a phone waits for: the smallest code, also from the linker's optimiser.
-set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
-set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL "-Oz")
+# The download is what a phone waits for: the smallest code, optimised across the whole program
+# at link time, with the small allocator and without the GL layer's conveniences the renderer
+# does not use.
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -flto -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL "-Oz -flto")
+set(CUBEFALL_WEB_SIZE_FLAGS -sMALLOC=emmalloc -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+  -sGL_EXTENSIONS_IN_PREFIXED_FORMAT=0 -sGL_EMULATE_GLES_VERSION_STRING_FORMAT=0 -sGL_TRACK_ERRORS=0
+  -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0 -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sSUPPORT_ERRNO=0
+  # Only what web/page.js gives the runtime.
+  -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr,setStatus,instantiateWasm,onAbort,locateFile,monitorRunDependencies)
 
 # The game relies on catching (a damaged save must not stop the page); no threads.
 set(CUBEFALL_WEB_FLAGS -fwasm-exceptions)
@@ -56,11 +63,11 @@ set_target_properties(cubefall_web PROPERTIES OUTPUT_NAME cubefall SUFFIX ".js"
 # Templates and the small generated tables go into the preloaded package; the atlas, the font
 # texture and the clips travel beside it in forms the browser decodes itself (web/package.mjs).
 set(gen "${CUBEFALL_NATIVE_ASSETS}")
-target_link_options(cubefall_web PRIVATE ${CUBEFALL_WEB_FLAGS}
+target_link_options(cubefall_web PRIVATE ${CUBEFALL_WEB_FLAGS} ${CUBEFALL_WEB_SIZE_FLAGS}
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
-  -sEXPORTED_FUNCTIONS=_main,_cubefall_report,_cubefall_command,_cubefall_save,_cubefall_back,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,addRunDependency,removeRunDependency
+  -sEXPORTED_FUNCTIONS=_main,_cubefall_report,_cubefall_command,_cubefall_save,_cubefall_back,_cubefall_pause,_cubefall_lock_changed,_cubefall_language,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,addRunDependency,removeRunDependency
   -sINVOKE_RUN=1 -sEXIT_RUNTIME=0
   "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
   "--preload-file=${gen}/atlas.json@/gen/atlas.json"

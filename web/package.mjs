@@ -36,26 +36,106 @@ const copy = (from, name) => fs.copyFileSync(from, path.join(out, name));
 // --- code and preloaded data
 for (const f of ["cubefall.js", "cubefall.wasm", "cubefall.data"]) copy(path.join(args.code, f), f);
 
-// --- atlas
-const atlasPng = path.join(args.gen, "atlas.png");
-copy(converted(atlasPng, "atlas.webp", (to) =>
-  execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-z", "6", atlasPng, "-o", to])), "atlas.webp");
+// --- pictures as pixels: PAM (RGBA) through the WebP tools, which read PNG
+function readPam(file) {
+  const b = fs.readFileSync(file);
+  const end = b.indexOf("ENDHDR\n", 0, "latin1") + 7;
+  const head = b.toString("latin1", 0, end);
+  const w = Number(/WIDTH (\d+)/.exec(head)[1]), h = Number(/HEIGHT (\d+)/.exec(head)[1]);
+  return { w, h, px: Buffer.from(b.subarray(end)) };
+}
+function writePam(file, { w, h, px }) {
+  fs.writeFileSync(file, Buffer.concat([Buffer.from(`P7\nWIDTH ${w}\nHEIGHT ${h}\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n`, "latin1"), px]));
+}
+function decodeToPam(from, to) {
+  if (from.endsWith(".webp")) return execFileSync("dwebp", ["-quiet", from, "-pam", "-o", to]);
+  execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-z", "0", from, "-o", to + ".webp"]);
+  execFileSync("dwebp", ["-quiet", to + ".webp", "-pam", "-o", to]);
+  fs.unlinkSync(to + ".webp");
+}
 
-// --- the font's distance field, a grey picture: moved into the alpha channel, which is what
-// the renderer's one-channel texture takes from an image the browser decodes
+// SSIM of a sprite as it is seen: both pictures laid over the page's dark backdrop and over white,
+// on luma, in 8 x 8 windows; the worse of the two.
+function ssim(a, b, r) {
+  let worst = 1;
+  for (const bg of [[20, 26, 51], [255, 255, 255]]) {
+    const luma = (img, x, y) => {
+      const o = (y * img.w + x) * 4, al = img.px[o + 3] / 255;
+      const c = (k) => img.px[o + k] * al + bg[k] * (1 - al);
+      return 0.299 * c(0) + 0.587 * c(1) + 0.114 * c(2);
+    };
+    let sum = 0, n = 0;
+    for (let y0 = r.y; y0 + 8 <= r.y + r.h; y0 += 4) {
+      for (let x0 = r.x; x0 + 8 <= r.x + r.w; x0 += 4) {
+        let ma = 0, mb = 0, va = 0, vb = 0, cov = 0;
+        for (let y = y0; y < y0 + 8; y++) for (let x = x0; x < x0 + 8; x++) { ma += luma(a, x, y); mb += luma(b, x, y); }
+        ma /= 64; mb /= 64;
+        for (let y = y0; y < y0 + 8; y++) for (let x = x0; x < x0 + 8; x++) {
+          const da = luma(a, x, y) - ma, db = luma(b, x, y) - mb;
+          va += da * da; vb += db * db; cov += da * db;
+        }
+        va /= 63; vb /= 63; cov /= 63;
+        const c1 = (0.01 * 255) ** 2, c2 = (0.03 * 255) ** 2;
+        sum += ((2 * ma * mb + c1) * (2 * cov + c2)) / ((ma * ma + mb * mb + c1) * (va + vb + c2));
+        n++;
+      }
+    }
+    if (n) worst = Math.min(worst, sum / n);
+  }
+  return worst;
+}
+
+// --- atlas: the pictures lossy where the eye cannot tell, the rest lossless. A sprite goes lossy
+// when its SSIM against the lossless picture stays at or above the bar. The lossy picture holds
+// its sprites (each with its padding) and is the texture's base; the few others come in a
+// lossless picture of their own, the rest of it left empty (which costs next to nothing), and
+// the page lays them over the base (web/page.js).
+const LOSSY_QUALITY = 85, SSIM_BAR = 0.99, PADDING = 2;
+const atlasPng = path.join(args.gen, "atlas.png");
+const atlasTable = JSON.parse(fs.readFileSync(path.join(args.gen, "atlas.json"), "utf8"));
+const atlasSplit = converted(atlasPng, "atlas-split.json", (to) => {
+  const orig = path.join(work, "atlas.pam"), trial = path.join(work, "atlas-trial.webp"), back = path.join(work, "atlas-trial.pam");
+  decodeToPam(atlasPng, orig);
+  execFileSync("cwebp", ["-quiet", "-q", String(LOSSY_QUALITY), "-m", "6", "-sharp_yuv", "-alpha_q", "100", "-exact", orig, "-o", trial]);
+  decodeToPam(trial, back);
+  const a = readPam(orig), b = readPam(back);
+  const lossy = [], kept = [];
+  for (const [name, r] of Object.entries(atlasTable.sprites).sort(([x], [y]) => (x < y ? -1 : 1))) {
+    const score = ssim(a, b, r);
+    const piece = { name, x: Math.max(0, r.x - PADDING), y: Math.max(0, r.y - PADDING), ssim: score };
+    piece.w = Math.min(a.w, r.x + r.w + PADDING) - piece.x;
+    piece.h = Math.min(a.h, r.y + r.h + PADDING) - piece.y;
+    (score >= SSIM_BAR ? lossy : kept).push(piece);
+  }
+  // Each part with the other's sprites cleared.
+  const only = (pieces) => {
+    const px = Buffer.alloc(a.px.length);
+    for (const p of pieces) for (let y = p.y; y < p.y + p.h; y++) a.px.copy(px, (y * a.w + p.x) * 4, (y * a.w + p.x) * 4, (y * a.w + p.x + p.w) * 4);
+    return { w: a.w, h: a.h, px };
+  };
+  writePam(orig + ".lossless.pam", only(kept));
+  // The lossy picture is the texture's base, whole; the few lossless sprites, cut from a picture
+  // of their own, are laid over it (none when every sprite is lossy).
+  writePam(orig + ".lossy.pam", only(lossy));
+  if (kept.length) execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-z", "9", orig + ".lossless.pam", "-o", path.join(work, "atlas-sharp.webp")]);
+  else fs.rmSync(path.join(work, "atlas-sharp.webp"), { force: true });
+  execFileSync("cwebp", ["-quiet", "-q", String(LOSSY_QUALITY), "-m", "6", "-sharp_yuv", "-alpha_q", "100", "-exact", orig + ".lossy.pam", "-o", path.join(work, "atlas.webp")]);
+  // What the eye gets, for the documentation: every sprite's SSIM.
+  fs.writeFileSync(path.join(work, "atlas-ssim.txt"), lossy.concat(kept)
+    .map((p) => `${p.name.padEnd(20)} ${p.w}x${p.h} SSIM ${p.ssim.toFixed(4)} ${lossy.includes(p) ? "lossy" : "kept lossless"}`).join("\n") + "\n");
+  for (const f of [orig, trial, back, orig + ".lossless.pam", orig + ".lossy.pam"]) fs.unlinkSync(f);
+  fs.writeFileSync(to, JSON.stringify({ sharp: kept.map(({ x, y, w, h }) => ({ x, y, w, h })) }));
+});
+const atlasPieces = JSON.parse(fs.readFileSync(atlasSplit, "utf8")).sharp;
+const atlasFiles = atlasPieces.length ? ["atlas.webp", "atlas-sharp.webp"] : ["atlas.webp"];
+for (const f of atlasFiles) copy(path.join(work, f), f);
+
+// --- the font's distance field, a grey picture: lossy (a distance field is smooth, and the
+// text's edge is where it crosses one value); the page moves the grey into the one-channel
+// texture the renderer takes.
 const fontPng = path.join(args.gen, "font.png");
-copy(converted(fontPng, "font.webp", (to) => {
-  execFileSync("cwebp", ["-quiet", "-lossless", "-exact", fontPng, "-o", to + ".grey.webp"]);
-  execFileSync("dwebp", ["-quiet", to + ".grey.webp", "-pam", "-o", to + ".pam"]);
-  const pam = fs.readFileSync(to + ".pam");
-  const end = pam.indexOf("ENDHDR\n", 0, "latin1") + 7;
-  const px = Buffer.from(pam.subarray(end));
-  for (let i = 0; i < px.length; i += 4) { px[i + 3] = px[i]; px[i] = px[i + 1] = px[i + 2] = 255; }
-  fs.writeFileSync(to + ".pam", Buffer.concat([pam.subarray(0, end), px]));
-  execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-z", "6", to + ".pam", "-o", to]);
-  fs.unlinkSync(to + ".grey.webp");
-  fs.unlinkSync(to + ".pam");
-}), "font.webp");
+copy(converted(fontPng, "font.webp", (to) =>
+  execFileSync("cwebp", ["-quiet", "-q", "85", "-m", "6", fontPng, "-o", to])), "font.webp");
 
 // --- clips: the generator's .ogg when it makes one, else ours from its WAV. Lengths come from
 // the WAV (its exact sample count), so the game's timing is the desktop's and the music's loop
@@ -171,22 +251,32 @@ function icon(size) {
       img[o] = Math.round(r); img[o + 1] = Math.round(g); img[o + 2] = Math.round(b); img[o + 3] = Math.round(a * 255);
     }
   }
-  return encodePng(size, size, img);
+  return img;
 }
-for (const size of [192, 512]) fs.writeFileSync(path.join(out, `icon-${size}.png`), icon(size));
+// The small ones as PNG (what every browser and home screen takes for a page's icon); the big
+// one, which only an install fetches, as lossy WebP: a fifth of the PNG's bytes.
+fs.writeFileSync(path.join(out, "icon-192.png"), encodePng(192, 192, icon(192)));
+fs.writeFileSync(path.join(out, "icon-32.png"), encodePng(32, 32, icon(32)));  // the tab's, fetched at every start
+{
+  const pam = path.join(work, "icon-512.pam");
+  writePam(pam, { w: 512, h: 512, px: icon(512) });
+  execFileSync("cwebp", ["-quiet", "-q", "90", "-m", "6", "-alpha_q", "100", pam, "-o", path.join(out, "icon-512.webp")]);
+  fs.unlinkSync(pam);
+}
 
 // --- manifest
 fs.writeFileSync(path.join(out, "manifest.webmanifest"), JSON.stringify({
   name: "Cubefall", short_name: "Cubefall", start_url: "./", scope: "./", display: "standalone",
   orientation: "portrait", background_color: "#141a33", theme_color: "#141a33",
-  icons: [192, 512].map((s) => ({ src: `icon-${s}.png`, sizes: `${s}x${s}`, type: "image/png", purpose: "any" })),
+  icons: [{ src: "icon-192.png", sizes: "192x192", type: "image/png", purpose: "any" },
+    { src: "icon-512.webp", sizes: "512x512", type: "image/webp", purpose: "any" }],
 }, null, 2) + "\n");
 
 // --- page, host script, service worker: stamped with this build's version and file list
 copy(path.join(args.page, "page.js"), "page.js");
 copy(path.join(args.page, "page.css"), "page.css");
-const shipped = ["cubefall.js", "cubefall.wasm", "cubefall.data", "atlas.webp", "font.webp", "page.js", "page.css", "manifest.webmanifest",
-  "icon-192.png", "icon-512.png", ...Object.values(clips).map((c) => c.file)];
+const shipped = ["cubefall.js", "cubefall.wasm", "cubefall.data", ...atlasFiles, "font.webp", "page.js", "page.css",
+  "manifest.webmanifest", "icon-32.png", "icon-192.png", "icon-512.webp", ...Object.values(clips).map((c) => c.file)];
 const hash = createHash("sha256");
 const sizes = {};
 for (const f of shipped) {
@@ -197,13 +287,27 @@ for (const f of shipped) {
 const html = fs.readFileSync(path.join(args.page, "index.html"), "utf8");
 hash.update(html).update(fs.readFileSync(path.join(args.page, "sw.js")));
 const version = hash.digest("hex").slice(0, 16);
-const build = { version, sizes, clips };
-fs.writeFileSync(path.join(out, "index.html"), html.replace("__CUBEFALL_BUILD__", JSON.stringify(build)));
+const build = { version, sizes, clips, atlasPieces };
+// The lossless part of a split atlas is asked for at once too, beside the rest the first frame needs.
+const preloads = atlasPieces.length ? '\n<link rel="preload" href="atlas-sharp.webp" as="fetch" crossorigin="anonymous">' : "";
+fs.writeFileSync(path.join(out, "index.html"), html.replace("__CUBEFALL_BUILD__", JSON.stringify(build))
+  .replace(/(<link rel="preload" href="atlas\.webp"[^>]*>)/, `$1${preloads}`));
 fs.writeFileSync(path.join(out, "sw.js"), fs.readFileSync(path.join(args.page, "sw.js"), "utf8")
   .replace("__CUBEFALL_VERSION__", version)
-  .replace("__CUBEFALL_FILES__", JSON.stringify(["./", ...shipped.filter((f) => !f.startsWith("icon-"))])));
+  .replace("__CUBEFALL_FILES__", JSON.stringify(["./", ...shipped])));
+// Precompressed beside each file that compresses: brotli and gzip at their best, so a server sends
+// them as they are (web/serve.mjs; docs/web.md says what another host needs).
+const COMPRESSIBLE = /\.(html|js|css|json|webmanifest|wasm|data)$/;
+const precompressed = [];
+for (const f of [...shipped, "index.html", "sw.js"].filter((f) => COMPRESSIBLE.test(f))) {
+  const b = fs.readFileSync(path.join(out, f));
+  fs.writeFileSync(path.join(out, f + ".br"), zlib.brotliCompressSync(b, { params: {
+    [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_LGWIN]: 24, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: b.length } }));
+  fs.writeFileSync(path.join(out, f + ".gz"), zlib.gzipSync(b, { level: 9 }));
+  precompressed.push(f + ".br", f + ".gz");
+}
 // What a previous build left that this one no longer ships.
-const keep = new Set([...shipped, "index.html", "sw.js"]);
+const keep = new Set([...shipped, "index.html", "sw.js", ...precompressed]);
 for (const f of fs.readdirSync(out)) if (!keep.has(f) && fs.statSync(path.join(out, f)).isFile()) fs.unlinkSync(path.join(out, f));
 for (const f of fs.readdirSync(path.join(out, "Audios"))) if (!keep.has(`Audios/${f}`)) fs.unlinkSync(path.join(out, "Audios", f));
 console.log(`cubefall: page ${version}, ${Object.values(sizes).reduce((a, b) => a + b, 0)} bytes in ${shipped.length + 2} files`);

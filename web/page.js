@@ -1,8 +1,9 @@
 // The page around the game: loads the code and data with a progress bar, decodes the atlas
 // and the clips in the browser, plays sound through WebAudio, is the host application
-// (adverts, reward videos, quitting), saves when the page is hidden or left, and maps the
-// phone's back button to the game's back key. A page that embeds the game may set
-// window.cubefallHost (the host's operation names) before this script runs.
+// (adverts, reward videos, quitting), saves when the page is hidden or left (the game itself
+// stores at its save points), lets one tab at a time keep the record, asks a phone held
+// sideways to be turned, and maps the phone's back button to the game's back key. A page that
+// embeds the game may set window.cubefallHost (the host's operation names) before this script runs.
 "use strict";
 (function () {
   const BUILD = window.CUBEFALL_BUILD;
@@ -13,8 +14,12 @@
   // The page's own few words, in the language the game will show: ?lang=, else the player's
   // stored choice, else the browser's (the game's text tables hold everything else).
   const WORDS = {
-    zh: { advert: "广告", close: "关闭", failed: "Cubefall 无法启动：" },
-    en: { advert: "Advert", close: "Close", failed: "Cubefall cannot start: " },
+    zh: { advert: "广告", close: "关闭", failed: "Cubefall 无法启动：", turn: "请把手机竖过来玩",
+      otherTab: "Cubefall 已在另一个标签页中打开。在这里玩的进度不会保存。", movedTab: "Cubefall 已在另一个标签页中继续，这里不再保存进度。",
+      playHere: "在这里玩", notNow: "暂不" },
+    en: { advert: "Advert", close: "Close", failed: "Cubefall cannot start: ", turn: "Turn your phone upright to play",
+      otherTab: "Cubefall is open in another tab. What you play here is not saved.", movedTab: "Cubefall now goes on in another tab; this one saves nothing.",
+      playHere: "Play here", notNow: "Not now" },
   };
   const language = (() => {
     let stored = null;
@@ -29,6 +34,12 @@
   })();
   const words = WORDS[language];
   document.documentElement.lang = language;
+  // The words of the language shown now: the player may switch it in the pause popup.
+  const wordsNow = () => {
+    const shown = Cubefall.ready ? Module.ccall("cubefall_language", "string", [], []) : language;
+    document.documentElement.lang = WORDS[shown] ? shown : language;
+    return WORDS[shown] || words;
+  };
 
   const Cubefall = (window.Cubefall = {
     build: BUILD,
@@ -40,7 +51,8 @@
   });
 
   // --- progress: bytes of what the first frame needs
-  const needed = ["cubefall.wasm", "cubefall.data", "atlas.webp", "font.webp"];
+  const pieces = BUILD.atlasPieces || [];
+  const needed = ["cubefall.wasm", "cubefall.data", "atlas.webp", "font.webp"].concat(pieces.length ? ["atlas-sharp.webp"] : []);
   const total = needed.reduce((n, f) => n + (BUILD.sizes[f] || 0), 0) || 1;
   const loaded = {};
   function progress(file, bytes) {
@@ -75,13 +87,36 @@
     box.hidden = false;
   }
 
-  // --- the atlas and the font texture: lossless WebP, decoded off the main thread, colours
-  // kept exactly (no premultiplying, no colour management)
-  const image = (name) => fetch(name + ".webp")
-    .then((r) => counted(name + ".webp", r))
-    .then((b) => createImageBitmap(new Blob([b], { type: "image/webp" }), { premultiplyAlpha: "none", colorSpaceConversion: "none" }))
-    .then((bitmap) => { Cubefall.images[name] = bitmap; performance.mark("cubefall:" + name); });
-  const imagesReady = Promise.all([image("atlas"), image("font")]);
+  // --- the atlas and the font texture, decoded off the main thread while the code compiles,
+  // colours kept exactly (no premultiplying, no colour management). The atlas may come in two
+  // pictures: the lossy one whole, and the few sprites of the lossless one, cut out to be laid
+  // over it where they stand (platform/web/WebCanvas.cpp). The font's grey distance field goes
+  // into a one-channel texture.
+  const bitmapOptions = { premultiplyAlpha: "none", colorSpaceConversion: "none" };
+  const picture = (file) => fetch(file)
+    .then((r) => counted(file, r))
+    .then((b) => createImageBitmap(new Blob([b], { type: "image/webp" }), bitmapOptions));
+  const atlasReady = Promise.all([picture("atlas.webp"), pieces.length ? picture("atlas-sharp.webp") : null]).then(async ([atlas, sharp]) => {
+    Cubefall.images.atlasPieces = await Promise.all(pieces.map((p) =>
+      createImageBitmap(sharp, p.x, p.y, p.w, p.h, bitmapOptions).then((bitmap) => ({ x: p.x, y: p.y, bitmap }))));
+    if (sharp && sharp.close) sharp.close();
+    Cubefall.images.atlas = atlas;
+    performance.mark("cubefall:atlas");
+  });
+  const fontReady = picture("font.webp").then((bitmap) => {
+    const t0 = performance.now();
+    const w = bitmap.width, h = bitmap.height;
+    const canvas = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(w, h) : Object.assign(document.createElement("canvas"), { width: w, height: h });
+    const g = canvas.getContext("2d", { willReadFrequently: true });
+    g.drawImage(bitmap, 0, 0);
+    if (bitmap.close) bitmap.close();
+    const rgba = g.getImageData(0, 0, w, h).data, alpha = new Uint8Array(w * h);
+    for (let i = 0; i < alpha.length; i++) alpha[i] = rgba[4 * i];
+    Cubefall.images.font = { width: w, height: h, alpha };
+    performance.mark("cubefall:font");
+    performance.measure("cubefall:font-to-alpha", { start: t0, end: performance.now() });
+  });
+  const imagesReady = Promise.all([atlasReady, fontReady]);
 
   // --- sound
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
@@ -132,28 +167,40 @@
       delete this.voices[voice];
       if (v.src) { try { v.src.stop(); } catch (e) { /* already ended */ } v.gain.disconnect(); }
     },
-    // Fetches and decodes every clip (music first); voices asked for meanwhile start when
-    // their clip is ready.
+    // Fetches every clip (music first) once the game runs; they are decoded once the first touch
+    // has made the AudioContext (browsers warn about one made before). Voices asked for meanwhile
+    // start when their clip is ready.
+    bytes: {},  // path -> the fetched clip, until decoded
     loadAll() {
-      if (!AudioContextClass) { log("no WebAudio; playing silently"); return; }
-      this.ctx = new AudioContextClass();
+      if (!AudioContextClass) { log("no WebAudio; playing silently"); return Promise.resolve(); }
       const paths = Object.keys(BUILD.clips).sort((a, b) => (a.endsWith("/bgm") ? -1 : b.endsWith("/bgm") ? 1 : 0));
-      for (const path of paths) {
-        fetch(BUILD.clips[path].file)
-          .then((r) => { if (!r.ok) throw new Error("HTTP " + r.status); return r.arrayBuffer(); })
-          .then((b) => new Promise((ok, bad) => this.ctx.decodeAudioData(b, ok, bad)))
-          .then((buf) => {
-            this.buffers[path] = buf;
-            for (const [voice, v] of Object.entries(this.voices)) if (v.path === path) this.start(voice, v);
-          })
-          .catch((e) => log(path + " cannot be played: " + e));
-      }
+      return Promise.all(paths.map((path) => fetch(BUILD.clips[path].file)
+        .then((r) => { if (!r.ok) throw new Error("HTTP " + r.status); return r.arrayBuffer(); })
+        .then((b) => { this.bytes[path] = b; this.decode(path); })
+        .catch((e) => log(path + " cannot be played: " + e))));
     },
-    // Browsers start sound only from a touch or key.
+    decode(path) {
+      const b = this.bytes[path];
+      if (!this.ctx || !b) return;
+      delete this.bytes[path];
+      new Promise((ok, bad) => this.ctx.decodeAudioData(b, ok, bad))
+        .then((buf) => {
+          this.buffers[path] = buf;
+          for (const [voice, v] of Object.entries(this.voices)) if (v.path === path) this.start(voice, v);
+        })
+        .catch((e) => log(path + " cannot be played: " + e));
+    },
+    // Browsers start sound only from a touch, click or key: the context is made then.
     unlock() {
-      if (!this.ctx || this.unlocked) return;
-      this.unlocked = true;
+      if (!AudioContextClass || this.unlocked) return;
+      if (!this.ctx) {
+        this.ctx = new AudioContextClass();
+        for (const path of Object.keys(this.bytes)) this.decode(path);
+      }
       this.ctx.resume().then(() => {
+        if (this.ctx.state !== "running") return;  // not a gesture the browser counts: the next one
+        this.unlocked = true;
+        if (document.visibilityState === "hidden") { this.ctx.suspend(); return; }
         for (const [voice, v] of Object.entries(this.voices)) if (v.loop) this.start(voice, v);
       });
     },
@@ -197,8 +244,9 @@
       const box = $("video"), count = $("video-count");
       let left = 3;
       count.textContent = String(left);
-      box.querySelector(".label").textContent = words.advert;
-      $("video-close").setAttribute("aria-label", words.close);
+      const w = wordsNow();
+      box.querySelector(".label").textContent = w.advert;
+      $("video-close").setAttribute("aria-label", w.close);
       box.hidden = false;
       const close = () => { clearInterval(videoTimer); videoTimer = null; box.hidden = true; };
       $("video-close").onclick = close;
@@ -240,6 +288,104 @@
   Cubefall.save = () => { if (Cubefall.ready) Module._cubefall_save(); };
   Cubefall.audio = audio;
 
+  // --- overlays of the page that cover the game: it stands still under them
+  const covers = new Set();  // "turn", "tab"
+  function cover(what, on) {
+    if (on) covers.add(what); else covers.delete(what);
+    if (Cubefall.ready) Module._cubefall_pause(covers.size ? 1 : 0);
+  }
+
+  // A phone held sideways shows the portrait game at a third of its size: it asks to be turned.
+  // A tablet or a computer's window letterboxes the canvas instead.
+  const coarse = window.matchMedia ? matchMedia("(pointer: coarse)") : null;
+  function checkTurn() {
+    const phone = coarse && coarse.matches && Math.min(innerWidth, innerHeight) < 500;
+    const sideways = phone && innerWidth > innerHeight;
+    if (sideways) $("turn-text").textContent = wordsNow().turn;
+    $("turn").hidden = !sideways;
+    cover("turn", sideways);
+  }
+  window.addEventListener("resize", checkTurn);
+  window.addEventListener("orientationchange", checkTurn);
+  checkTurn();
+
+  // --- one tab keeps the record. The first tab holds the save lock (Web Locks, else a question
+  // on a BroadcastChannel); a later tab plays without storing and offers to take over. Taking
+  // over asks the holder to store its game and let go, then starts afresh from that record; a
+  // holder that does not answer (a frozen background tab) has the lock taken. The tab that let go
+  // stores nothing more and says so.
+  const LOCK = "cubefall:save", TAKEOVER = "cubefall:takeover";
+  const channel = typeof BroadcastChannel === "function" ? new BroadcastChannel("cubefall") : null;
+  const saveLock = {
+    state: "owner",  // "owner", "other" (another tab holds it), "gone" (handed over)
+    owner() { return this.state === "owner"; },
+    release: null,
+  };
+  Cubefall.saveLock = saveLock;
+  let taking = false;
+  const lockSettled = (async () => {
+    let steal = false;
+    try { steal = sessionStorage.getItem(TAKEOVER) === "1"; sessionStorage.removeItem(TAKEOVER); } catch (e) {}
+    if (navigator.locks && navigator.locks.request) {
+      await new Promise((settled) => {
+        navigator.locks.request(LOCK, steal ? { steal: true } : { ifAvailable: true }, (lock) => {
+          saveLock.state = lock ? "owner" : "other";
+          settled();
+          if (lock) return new Promise((release) => { saveLock.release = release; });
+        }).catch((e) => {  // taken by a tab that would not wait
+          settled();
+          if (saveLock.state === "owner") letGo(false);
+        });
+      });
+    } else if (channel && !steal) {
+      saveLock.state = await new Promise((answer) => {
+        const listen = (e) => { if (e.data && e.data.type === "mine") answer("other"); };
+        channel.addEventListener("message", listen);
+        channel.postMessage({ type: "whose" });
+        setTimeout(() => { channel.removeEventListener("message", listen); answer("owner"); }, 250);
+      });
+    }
+    log("save lock: " + (saveLock.state === "owner" ? "this tab keeps the record" : "another tab keeps the record"));
+    if (saveLock.state === "other") showTab("otherTab");
+  })();
+  if (channel) {
+    channel.addEventListener("message", (e) => {
+      const type = e.data && e.data.type;
+      if (type === "whose" && saveLock.owner()) channel.postMessage({ type: "mine" });
+      if (type === "takeover" && saveLock.owner()) letGo(true);
+      if (type === "released" && taking) location.reload();
+    });
+  }
+  // This tab stops storing: the last state first when it still can.
+  function letGo(storeFirst) {
+    if (storeFirst) Cubefall.save();
+    saveLock.state = "gone";
+    if (saveLock.release) saveLock.release();
+    saveLock.release = null;
+    if (Cubefall.ready) Module._cubefall_lock_changed();
+    if (channel) channel.postMessage({ type: "released" });
+    log("save lock: handed to another tab");
+    showTab("movedTab");
+  }
+  function takeOver() {
+    if (taking) return;
+    taking = true;
+    try { sessionStorage.setItem(TAKEOVER, "1"); } catch (e) {}
+    if (channel) channel.postMessage({ type: "takeover" });
+    setTimeout(() => location.reload(), channel ? 1500 : 0);  // no answer: the lock is taken
+  }
+  function showTab(key) {
+    const w = wordsNow();
+    $("tab-text").textContent = w[key];
+    $("tab-here").textContent = w.playHere;
+    $("tab-later").textContent = w.notNow;
+    $("tab-later").hidden = key !== "otherTab";  // the tab that let go has nothing to play for
+    $("tab").hidden = false;
+    cover("tab", true);
+  }
+  $("tab-here").addEventListener("click", takeOver);
+  $("tab-later").addEventListener("click", () => { $("tab").hidden = true; cover("tab", false); });
+
   // --- saving: the page gets no clean exit, so hiding it or leaving it saves as closing would
   document.addEventListener("visibilitychange", () => {
     if (document.visibilityState === "hidden") Cubefall.save();
@@ -247,12 +393,15 @@
   });
   window.addEventListener("pagehide", () => Cubefall.save());
 
-  // While the page's video plays it has the keys, as a phone's video would: none reaches the
-  // game underneath (Escape there would close the popup that waits for the reward).
-  window.addEventListener("keydown", (e) => { if (!$("video").hidden) e.stopImmediatePropagation(); }, { capture: true });
+  // While the page's video or one of its overlays shows, it has the keys, as a phone's video
+  // would: none reaches the game underneath (Escape there would close the popup that waits for
+  // the reward).
+  window.addEventListener("keydown", (e) => {
+    if (!$("video").hidden || covers.size) e.stopImmediatePropagation();
+  }, { capture: true });
 
   // --- the first touch: sound may start, the back button may be caught
-  for (const type of ["touchstart", "mousedown", "keydown"]) {
+  for (const type of ["touchstart", "touchend", "mousedown", "pointerup", "keydown"]) {
     window.addEventListener(type, () => { audio.unlock(); armBackTrap(); }, { capture: true, passive: true });
   }
   $("canvas").addEventListener("contextmenu", (e) => e.preventDefault());
@@ -263,15 +412,14 @@
   document.addEventListener("gesturestart", (e) => e.preventDefault());  // iOS pinch zoom
 
   // --- the game's module
+  // The page's options become the game's, which checks them as the desktop does.
   const args = [];
-  if (query.has("seed")) args.push("--seed", query.get("seed"));
-  if (query.has("test-level")) args.push("--test-level", query.get("test-level"));
+  for (const name of ["seed", "test-level", "channel", "lang"]) if (query.has(name)) args.push("--" + name, query.get(name));
   if (query.has("clear-data")) args.push("--clear-data");
-  if (query.has("lang")) args.push("--lang", query.get("lang"));  // else the browser's languages
   if (query.has("driven")) args.push("--driven");  // only driver commands run frames
   window.Module = {
     arguments: args,
-    cubefall: { images: Cubefall.images, audio, host, fail, drawn, ready },
+    cubefall: { images: Cubefall.images, audio, host, fail, drawn, ready, saveLock },
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
     setStatus(text) {
@@ -282,6 +430,9 @@
       performance.mark("cubefall:code");
       Module.addRunDependency("images");
       imagesReady.then(() => Module.removeRunDependency("images"), (e) => fail("the pictures did not load (" + e + ")"));
+      // The game reads the record knowing whether this tab may write it.
+      Module.addRunDependency("save lock");
+      lockSettled.then(() => Module.removeRunDependency("save lock"));
     }],
     // The code compiles while it downloads; the bar counts its bytes on the way.
     instantiateWasm(imports, receive) {
@@ -307,14 +458,16 @@
     performance.mark("cubefall:ready");
     Cubefall.ready = true;
     for (const [op, arg] of queuedReports.splice(0)) Cubefall.report(op, arg);
-    if (query.has("channel")) Cubefall.report("GetChannel", query.get("channel"));
-    audio.loadAll();
-    if ("serviceWorker" in navigator && !query.has("no-sw")) {
+    if (covers.size) Module._cubefall_pause(1);
+    // The offline copy once the clips are in: its fetches then find them in the browser's cache
+    // instead of downloading them a second time.
+    audio.loadAll().then(() => {
+      if (!("serviceWorker" in navigator) || query.has("no-sw")) return;
       // Asking for an update on every start: a new build is found on the first visit after it.
       navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
         .then((reg) => reg.update())
         .catch((e) => log("works online only: " + e));
-    }
+    });
   }
 
   const script = document.createElement("script");

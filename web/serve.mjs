@@ -1,6 +1,8 @@
-// A small static server for the page: gzip for the files that compress, the right types for
-// wasm and the manifest, no caching by the browser beyond revalidation (the service worker
-// keeps the offline copy). Listens on 127.0.0.1 unless told otherwise.
+// A small static server for the page: the precompressed copies beside the files that compress
+// (FILE.br, FILE.gz, made by web/package.mjs) sent as they are with their Content-Encoding, brotli
+// first, gzip made here for a file without one; the right types for wasm and the manifest; no
+// caching by the browser beyond revalidation (the service worker keeps the offline copy).
+// Listens on 127.0.0.1 unless told otherwise.
 //   node web/serve.mjs DIR [--port N] [--host ADDR]
 import fs from "node:fs";
 import http from "node:http";
@@ -33,18 +35,29 @@ export function serve(root, { port = 0, host = "127.0.0.1" } = {}) {
       const headers = { "Content-Type": TYPES[ext] || "application/octet-stream", "Cache-Control": "no-cache", ETag: etag };
       if (req.headers["if-none-match"] === etag) { res.writeHead(304, headers).end(); return; }
       let body = fs.readFileSync(file);
-      if (COMPRESS.has(ext) && /\bgzip\b/.test(req.headers["accept-encoding"] || "")) {
-        let g = gzipped.get(file);
-        if (!g || g.mtime !== st.mtimeMs) gzipped.set(file, (g = { mtime: st.mtimeMs, body: zlib.gzipSync(body, { level: 9 }) }));
-        body = g.body;
-        headers["Content-Encoding"] = "gzip";
+      if (COMPRESS.has(ext)) {
         headers["Vary"] = "Accept-Encoding";
+        const accepts = (name) => new RegExp(`(^|[,\\s])${name}(?!;q=0(\\.0*)?(,|$))`).test(req.headers["accept-encoding"] || "");
+        const fresh = (f) => { try { return fs.statSync(f).mtimeMs >= st.mtimeMs; } catch { return false; } };
+        if (accepts("br") && fresh(file + ".br")) {
+          body = fs.readFileSync(file + ".br");
+          headers["Content-Encoding"] = "br";
+        } else if (accepts("gzip")) {
+          if (fresh(file + ".gz")) {
+            body = fs.readFileSync(file + ".gz");
+          } else {
+            let g = gzipped.get(file);
+            if (!g || g.mtime !== st.mtimeMs) gzipped.set(file, (g = { mtime: st.mtimeMs, body: zlib.gzipSync(body, { level: 9 }) }));
+            body = g.body;
+          }
+          headers["Content-Encoding"] = "gzip";
+        }
       }
       headers["Content-Length"] = body.length;
       res.writeHead(200, headers);
       res.end(req.method === "HEAD" ? undefined : body);
       if (req.method !== "HEAD") stats.bytes += body.length;
-      stats.files.push(rel);
+      stats.files.push({ path: rel, bytes: req.method === "HEAD" ? 0 : body.length, encoding: headers["Content-Encoding"] || "" });
     });
   });
   return new Promise((resolve, reject) => {

@@ -23,11 +23,15 @@ EM_JS(void, cf_page_image_size, (const char* name, int* w, int* h), {
 
 // Arms the GL context's texImage2D: the next upload of `width` x `height` in `format` with
 // placeholder pixels takes the decoded picture, unchanged (no premultiplying, no colour
-// conversion). Emscripten's glTexImage2D calls it with the pixels as a typed array or null.
+// conversion), with the pieces laid over it that the page cut from a second picture (the atlas's
+// lossy sprites); a one-channel picture comes as its bytes. Emscripten's glTexImage2D calls it
+// with the pixels as a typed array or null.
 EM_JS(void, cf_page_image_arm, (const char* name, int format), {
     var key = UTF8ToString(name);
-    var img = Module.cubefall.images[key];
-    delete Module.cubefall.images[key];
+    var images = Module.cubefall.images;
+    var img = images[key], pieces = images[key + "Pieces"] || [];
+    delete images[key];
+    delete images[key + "Pieces"];
     var gl = GLctx;
     if (!gl.cubefallPending) {
         gl.cubefallPending = [];
@@ -40,15 +44,24 @@ EM_JS(void, cf_page_image_arm, (const char* name, int format), {
                 gl.cubefallPending.splice(i, 1);
                 gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
                 gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
-                original.call(gl, a[0], a[1], a[2], a[6], a[7], p.img);
+                if (p.img.alpha) {
+                    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+                    original.call(gl, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], p.img.alpha);
+                } else {
+                    original.call(gl, a[0], a[1], a[2], a[6], a[7], p.img);
+                    if (p.img.close) p.img.close();
+                }
+                for (var k = 0; k < p.pieces.length; ++k) {
+                    gl.texSubImage2D(a[0], a[1], p.pieces[k].x, p.pieces[k].y, a[6], a[7], p.pieces[k].bitmap);
+                    if (p.pieces[k].bitmap.close) p.pieces[k].bitmap.close();
+                }
                 gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
-                if (p.img.close) p.img.close();
                 return;
             }
             return original.apply(gl, a);
         };
     }
-    gl.cubefallPending.push({ img: img, format: format });
+    gl.cubefallPending.push({ img: img, pieces: pieces, format: format });
 });
 
 WebCanvas* Self(void* p) { return static_cast<WebCanvas*>(p); }
@@ -141,6 +154,8 @@ bool WebCanvas::Open(const std::string& selector, std::string* error) {
     attrs.depth = EM_FALSE;
     attrs.stencil = EM_FALSE;
     attrs.antialias = EM_FALSE;
+    // Kept between frames, so a frame repaints only what changed (the renderer's scissored path).
+    attrs.preserveDrawingBuffer = EM_TRUE;
     attrs.majorVersion = 1;
     attrs.minorVersion = 0;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(selector.c_str(), &attrs);

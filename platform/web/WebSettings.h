@@ -1,6 +1,9 @@
-// Stored settings in the page's localStorage, under keys of our own prefix. Values are kept
-// in memory too: when the browser refuses a write (private mode, full quota) the game goes on
-// with what it has, says so in the log, and the next write that succeeds stores it all.
+// Stored settings in the page's localStorage, under keys of our own prefix. Every write goes
+// through at once (the game writes at its save points). Values are kept in memory too: when the
+// browser refuses a write (private mode, full quota, storage disabled) the game goes on with what
+// it has, the player is told (StorageState), and the next save point stores it all.
+// One tab writes at a time: the page's save lock (web/page.js, settled before the game starts)
+// says whether this tab holds it; a tab without it stores nothing and says so.
 #pragma once
 #include <map>
 #include <string>
@@ -20,14 +23,20 @@ public:
     void DeleteKey(const std::string& key) override;
     // Removes only our keys; whatever else the site keeps stays.
     void DeleteAll() override;
-    // False while the last write was refused.
+    Storage StorageState() const override;
+    std::string StorageProblem() const override { return problem_; }
+    // False while some value is only in memory.
     bool stored() const { return unstored_.empty(); }
+    // The page's save lock changed hands (this tab handed it over): the notice follows.
+    void LockChanged() { Flush(); }
 
 private:
+    bool Owner() const;
     void Flush();
     std::map<std::string, std::string> values_;
-    std::map<std::string, bool> unstored_;  // keys whose last write was refused
-    bool refusing_ = false;                 // said once until a write succeeds again
+    std::map<std::string, bool> unstored_;  // keys whose value is not in storage yet
+    std::string problem_;                   // why the last write was refused; empty when fine
+    bool readFailed_ = false;               // what storage holds is unknown for this visit
 };
 
 }  // namespace fw

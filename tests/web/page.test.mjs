@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import os from "node:os";
 import { after, before, test } from "node:test";
@@ -29,6 +30,17 @@ after(async () => {
 async function withPhone(fn) {
   const context = await phone(browser);
   try { await fn(context); } finally { await context.close(); }
+}
+
+// The bytes as sent, undecoded.
+function rawGet(address, headers) {
+  return new Promise((resolve, reject) => {
+    http.get(address, { headers }, (res) => {
+      const parts = [];
+      res.on("data", (d) => parts.push(d));
+      res.on("end", () => resolve({ headers: res.headers, body: Buffer.concat(parts) }));
+    }).on("error", reject);
+  });
 }
 
 const full = (s) => s.flags.isGaming && s.board.every((r) => !r.includes("."));
@@ -215,7 +227,9 @@ test("a damaged stored record still starts the game and is kept aside", () => wi
     [null, "kept"]);
 }));
 
-test("a full localStorage keeps the game playing, and says so", () => withPhone(async (context) => {
+// A refused write is shown as the desktop's save notice, in the player's language; the game goes
+// on with the record in memory and stores it at the next save point once storage has room.
+test("a full localStorage keeps the game playing, shows the save notice, and stores at the next save point", () => withPhone(async (context) => {
   await context.addInitScript(() => {
     const real = Storage.prototype.setItem;
     window.storageFull = true;
@@ -231,10 +245,11 @@ test("a full localStorage keeps the game playing, and says so", () => withPhone(
   s = await settle(page, (t) => t.board.join() !== s.board.join());
   await touchButton(page, "MainGamePanel", "Pause");
   await popupOpen(page, "PausePopup");
-  await touchButton(page, "PausePopup", "BackToMenu");  // saves
+  await touchButton(page, "PausePopup", "BackToMenu");  // a save point
   await popupOpen(page, "MainMenuPanel");
   // The first refusal is said (closing how to play already tried to store that it was seen).
   assert.ok(page.logs.some((l) => /refused to store "(savedata|howtoplay)" \(QuotaExceededError\)/.test(l)), page.logs.join("\n"));
+  assert.equal((await command(page, "state")).notice, "Progress can't be saved: the save could not be written");
   // Nothing is lost for this visit: Continue finds the board in memory.
   await popupOpen(page, "GiftPopup");  // the menu offers a gift on every return
   await touchButton(page, "GiftPopup", "Close");
@@ -242,10 +257,117 @@ test("a full localStorage keeps the game playing, and says so", () => withPhone(
   await touchButton(page, "MainMenuPanel", "LoadGame");
   const back = await settle(page, (t) => t.flags.isGaming && t.board.join("").replace(/\./g, "").length > 0);
   assert.deepEqual(back.board, s.board);
-  // Room again: the next save stores everything.
-  await page.evaluate(() => { window.storageFull = false; Cubefall.save(); });
+  // Room again: the next save point stores everything, and says so.
+  await page.evaluate(() => { window.storageFull = false; });
+  await touchButton(page, "MainGamePanel", "Pause");
+  await popupOpen(page, "PausePopup");
+  await touchButton(page, "PausePopup", "BackToMenu");
+  await popupOpen(page, "MainMenuPanel");
   assert.ok(await page.evaluate(() => localStorage.getItem("cubefall:savedata")));
   assert.ok(page.logs.includes("settings: stored again"), page.logs.join("\n"));
+  assert.equal((await command(page, "state")).notice, "Saving works again; progress saved");
+}));
+
+test("with storage blocked the game starts, says it cannot save, in the player's language, and plays on", () => withPhone(async (context) => {
+  await context.addInitScript(() => {
+    Object.defineProperty(window, "localStorage", { configurable: true, get() { throw new DOMException("storage is off", "SecurityError"); } });
+  });
+  const page = await open(context, url + "?seed=3&no-sw&lang=zh");
+  assert.equal((await command(page, "state")).notice, "进度无法保存：存档写入失败");
+  assert.ok(page.logs.some((l) => /storage cannot be read \(SecurityError\)/.test(l)), page.logs.join("\n"));
+  await touchButton(page, "MainMenuPanel", "NewGame");
+  let s = await settle(page, full);
+  await touchCell(page, ...groupCell(s.board));
+  s = await settle(page, (t) => t.board.join() !== s.board.join() && t.score > 0);
+  assert.ok(s.flags.isGaming);
+}));
+
+// One odd value that some other script of the site stored must not cost the player the record.
+test("a lone UTF-16 half in one stored value keeps every other value, and says which", () => withPhone(async (context) => {
+  let page = await open(context, url + "?seed=4&no-sw");
+  await touchButton(page, "MainMenuPanel", "NewGame");
+  let s = await settle(page, full);
+  await touchCell(page, ...groupCell(s.board));
+  s = await settle(page, (t) => t.board.join() !== s.board.join());
+  await touchButton(page, "MainGamePanel", "Pause");
+  await popupOpen(page, "PausePopup");
+  await touchButton(page, "PausePopup", "BackToMenu");
+  await popupOpen(page, "MainMenuPanel");
+  const record = await page.evaluate(() => localStorage.getItem("cubefall:savedata"));
+  assert.ok(record);
+  await page.evaluate(() => localStorage.setItem("cubefall:note", "one \ud800 lone half"));
+  await page.close();
+  page = await open(context, url + "?seed=4&no-sw");
+  assert.ok(page.logs.some((l) => l.includes('the stored "note" held a lone UTF-16 half')), page.logs.join("\n"));
+  assert.ok((await command(page, "state")).screens.includes("MainMenuPanel"));
+  await touchButton(page, "MainMenuPanel", "LoadGame");
+  const back = await settle(page, (t) => t.flags.isGaming && t.board.join("").replace(/\./g, "").length > 0);
+  assert.deepEqual(back.board, s.board, "the record was read, not replaced by a new player's");
+  assert.equal(await page.evaluate(() => localStorage.getItem("cubefall:note")), "one \ud800 lone half", "the odd value is left as it was");
+}));
+
+// The page's options get the desktop's checks and words; a bad one stops the start with the reason.
+const badOptions = [
+  ["test-level=-6", "?test-level= takes a whole number from 1 to 9999, not '-6'"],
+  ["test-level=-1", "?test-level= takes a whole number from 1 to 9999, not '-1'"],
+  ["test-level=2147483647", "?test-level= takes a whole number from 1 to 9999, not '2147483647'"],
+  ["test-level=10000", "?test-level= takes a whole number from 1 to 9999, not '10000'"],
+  ["test-level=3x", "?test-level= takes a whole number from 1 to 9999, not '3x'"],
+  ["test-level=", "?test-level= takes a whole number from 1 to 9999, not ''"],
+  ["seed=-1", "?seed= takes a whole number from 0 to 4294967295, not '-1'"],
+  ["channel=99999999", "?channel= takes a whole number from 0 to 1000000, not '99999999'"],
+  ["lang=fr", "?lang= takes zh or en, not 'fr'"],
+];
+test("page options are checked as the desktop checks them", () => withPhone(async (context) => {
+  const page = await context.newPage();
+  for (const [option, message] of badOptions) {
+    await page.goto(url + "?no-sw&" + option);
+    await page.waitForFunction(() => !document.getElementById("failure").hidden);
+    assert.equal(await page.textContent("#failure"), "Cubefall cannot start: " + message, option);
+  }
+  await page.close();
+  // A good one still works: the new game starts at that level.
+  const good = await open(context, url + "?no-sw&seed=1&test-level=7");
+  await touchButton(good, "MainMenuPanel", "NewGame");
+  assert.equal((await settle(good, full)).level, 7);
+}));
+
+// Two tabs of the same game: the first keeps the record; the second plays without storing and
+// offers to take over; taking over stores the first tab's game, which then stores nothing.
+test("a second tab never overwrites the first tab's record; taking over moves the game", () => withPhone(async (context) => {
+  const first = await open(context, url + "?seed=6&no-sw");
+  await touchButton(first, "MainMenuPanel", "NewGame");
+  let s = await settle(first, full);
+  await touchCell(first, ...groupCell(s.board));
+  s = await settle(first, (t) => t.board.join() !== s.board.join());
+
+  const second = await context.newPage();
+  second.logs = [];
+  second.on("console", (m) => second.logs.push(m.text()));
+  await second.goto(url + "?seed=6&no-sw");
+  await waitFirstFrame(second);
+  await second.waitForSelector("#tab:not([hidden])");
+  assert.match(await second.textContent("#tab-text"), /open in another tab/);
+  assert.equal((await command(second, "state")).notice, "Another game is using the save; this game's progress won't be kept");
+  // Whatever the second tab does, the first tab's record stays.
+  const before = await first.evaluate(() => localStorage.getItem("cubefall:savedata"));
+  await second.evaluate(() => Cubefall.save());
+  assert.equal(await first.evaluate(() => localStorage.getItem("cubefall:savedata")), before);
+
+  // The second tab takes over: the first stores its game and says it moved.
+  await second.click("#tab-here");
+  await first.waitForSelector("#tab:not([hidden])");
+  assert.match(await first.textContent("#tab-text"), /goes on in another tab/);
+  await waitFirstFrame(second);
+  await second.waitForFunction(() => Cubefall.saveLock && Cubefall.saveLock.owner() && Cubefall.ready);
+  await closeHowToPlay(second);
+  await touchButton(second, "MainMenuPanel", "LoadGame");
+  const moved = await settle(second, (t) => t.flags.isGaming && t.board.join("").replace(/\./g, "").length > 0);
+  assert.deepEqual(moved.board, s.board, "the second tab continues the first tab's game");
+  // The first tab stores nothing now.
+  const kept = await first.evaluate(() => localStorage.getItem("cubefall:savedata"));
+  await first.evaluate(() => Cubefall.save());
+  assert.equal(await first.evaluate(() => localStorage.getItem("cubefall:savedata")), kept);
 }));
 
 // The phone's back button and a keyboard's Escape are both the game's back key: on the menu it
@@ -302,16 +424,46 @@ test("a page whose pictures cannot be had says so", () => withPhone(async (conte
   assert.match(await page.textContent("#failure"), /cannot start: the pictures did not load \(Error: atlas\.webp: HTTP 404\)/);
 }));
 
-test("rotation re-lays the canvas, still letterboxed and sharp", () => withPhone(async (context) => {
-  const page = await open(context, url + "?no-sw");
-  const drawn = await page.evaluate(() => Cubefall.framesDrawn);
-  await page.setViewportSize({ width: 844, height: 390 });
-  await page.waitForFunction(() => canvas.width === 2532 && canvas.height === 1170);
-  await page.waitForFunction((n) => Cubefall.framesDrawn > n, drawn);
-  await page.screenshot({ path: path.join(SHOTS, "landscape.png") });
-  // The menu's button is where the letterboxed canvas puts it: a finger there starts a game.
-  await touchButton(page, "MainMenuPanel", "NewGame");
-  await settle(page, full);
+// A phone held sideways is asked to be turned, the game standing still under the request; a
+// tablet's wide screen letterboxes the canvas as before.
+test("a phone held sideways asks to be turned and the game waits; a tablet letterboxes", async () => {
+  await withPhone(async (context) => {
+    const page = await open(context, url + "?no-sw");
+    assert.ok(await page.evaluate(() => document.getElementById("turn").hidden));
+    await page.setViewportSize({ width: 844, height: 390 });
+    await page.waitForSelector("#turn:not([hidden])");
+    assert.equal(await page.textContent("#turn-text"), "Turn your phone upright to play");
+    await page.screenshot({ path: path.join(SHOTS, "phone-sideways.png") });
+    const t0 = (await command(page, "state")).time;
+    await page.waitForTimeout(600);
+    assert.equal((await command(page, "state")).time, t0, "the game stands still under the request");
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.waitForSelector("#turn", { state: "hidden" });
+    await page.waitForTimeout(600);
+    assert.ok((await command(page, "state")).time > t0 + 0.3, "upright again: the game goes on");
+  });
+  const tablet = await browser.newContext({ viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  try {
+    const page = await open(tablet, url + "?no-sw");
+    await page.waitForFunction(() => canvas.width === 2048 && canvas.height === 1536);
+    assert.ok(await page.evaluate(() => document.getElementById("turn").hidden));
+    await page.screenshot({ path: path.join(SHOTS, "tablet-landscape.png") });
+    // The menu's button is where the letterboxed canvas puts it: a finger there starts a game.
+    await touchButton(page, "MainMenuPanel", "NewGame");
+    await settle(page, full);
+  } finally { await tablet.close(); }
+});
+
+// Browsers warn of an AudioContext made before a gesture: it is made at the first touch, the clips
+// fetched meanwhile and decoded then.
+test("no AudioContext before the first touch; sound after it", () => withPhone(async (context) => {
+  const page = await open(context, url + "?no-sw", { keepHowToPlay: true });
+  await page.waitForFunction(() => Object.keys(Cubefall.audio.bytes).length > 0);
+  assert.equal(await page.evaluate(() => Cubefall.audio.ctx), null);
+  await closeHowToPlay(page);
+  await page.waitForFunction(() => Cubefall.audio.ctx && Cubefall.audio.ctx.state === "running");
+  await page.waitForFunction(() => Object.keys(Cubefall.audio.buffers).length === Object.keys(Cubefall.build.clips).length);
+  assert.deepEqual(page.logs.filter((l) => /AudioContext/.test(l)), []);
 }));
 
 test("a still menu draws no frames", () => withPhone(async (context) => {
@@ -325,7 +477,7 @@ test("a still menu draws no frames", () => withPhone(async (context) => {
   assert.ok((await command(page, "state")).time > s1 + 0.3, "the timers still tick");
 }));
 
-test("after the first visit the game starts offline", () => withPhone(async (context) => {
+test("after the first visit the game starts offline, also from a deep link, icons included", () => withPhone(async (context) => {
   const page = await open(context, url);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);  // claimed: everything is kept
@@ -333,7 +485,48 @@ test("after the first visit the game starts offline", () => withPhone(async (con
   await page.reload();
   await waitFirstFrame(page);
   assert.ok((await command(page, "state")).screens.includes("MainMenuPanel"));
+  const failed = [];
+  page.on("requestfailed", (r) => failed.push(r.url()));
+  await page.goto(url + "some/deep/path?from=shortcut");
+  await waitFirstFrame(page);
+  assert.ok((await command(page, "state")).screens.includes("MainMenuPanel"), "a deep link starts offline");
+  await page.waitForTimeout(500);
+  assert.deepEqual(failed, [], "every file, the icons too, comes from the offline copy");
+  assert.ok(await page.evaluate(async () => !!(await caches.match("icon-192.png")) && !!(await caches.match("icon-512.webp"))));
 }));
+
+// What a first visit costs a phone: every body the server sent, the service worker's included, and
+// the code; the compressible files go out precompressed with the encoding the browser asked for.
+test("a first visit stays within 1 MB and the code within 200 KB, sent precompressed", async () => {
+  const own = await serve(SITE, { port: 0 });
+  const context = await phone(browser);
+  try {
+    const page = await open(context, own.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await page.waitForFunction(() => Object.keys(Cubefall.audio.bytes).length + Object.keys(Cubefall.audio.buffers).length ===
+      Object.keys(Cubefall.build.clips).length, null, { timeout: 20000 });
+    await page.waitForTimeout(500);
+    const sent = own.stats.files.reduce((n, f) => n + f.bytes, 0);
+    const code = own.stats.files.filter((f) => /cubefall\.(js|wasm)$/.test(f.path)).reduce((n, f) => n + f.bytes, 0);
+    assert.ok(sent <= 1_000_000, `first visit ${sent} bytes: ` + JSON.stringify(own.stats.files));
+    assert.ok(code <= 200 * 1024, `code ${code} bytes`);
+    assert.ok(own.stats.files.filter((f) => /\.(wasm|js|data)$/.test(f.path)).every((f) => f.encoding === "br"), JSON.stringify(own.stats.files));
+  } finally {
+    await context.close();
+    own.server.close();
+  }
+  // Each encoding as asked, and the bytes the same once decoded.
+  const zlib = await import("node:zlib");
+  const raw = fs.readFileSync(path.join(SITE, "cubefall.wasm"));
+  for (const [accept, encoding, decode] of [["gzip, deflate, br", "br", zlib.brotliDecompressSync], ["gzip", "gzip", zlib.gunzipSync],
+    ["br;q=0, gzip", "gzip", zlib.gunzipSync], ["identity", null, (b) => b]]) {
+    const r = await rawGet(url + "cubefall.wasm", { "Accept-Encoding": accept });
+    assert.equal(r.headers["content-encoding"], encoding || undefined, accept);
+    assert.equal(r.headers["content-type"], "application/wasm");
+    assert.ok(decode(r.body).equals(raw), accept);
+  }
+});
 
 test("a new build served replaces the offline copy", () => withPhone(async (context) => {
   // A copy of the page, so that it can become a "new build": another version and a changed file.
@@ -385,9 +578,13 @@ test("the game speaks the browser's language, the player's choice wins and is ke
     await touchButton(page, "PausePopup", "ChangeLanguage");
     await settle(page, (t) => t.lang === "zh");
     assert.ok((await labelsOf(page, "PausePopup")).includes("继续游戏"));
+    await page.evaluate(() => Module.cubefall.host.PlayRewardVideo(false));
+    assert.equal(await page.textContent("#video .label"), "广告", "the page's own words follow the switch at once");
+    await page.click("#video-close");
     await page.reload();
     await waitFirstFrame(page);
     assert.equal((await command(page, "state")).lang, "zh", "the choice outlives the page");
+    await page.close();
     page = await open(context, url + "?no-sw&lang=en");
     assert.equal((await command(page, "state")).lang, "en", "?lang= shows that language whatever is stored");
   });
