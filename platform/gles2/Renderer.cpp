@@ -307,6 +307,12 @@ Renderer::PixelRect Renderer::Damaged(const DrawList& list, int vw, int vh) cons
     return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
 }
 
+bool Renderer::Differs(const DrawList& list) const {
+    if (!frameValid_) return true;
+    const Damage damage = Compare(previous_, list);
+    return damage.everything || !damage.area.Empty();
+}
+
 void Renderer::Remember(const DrawList& list) {
     previous_.vertices = list.vertices;
     previous_.batches = list.batches;

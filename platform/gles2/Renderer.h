@@ -23,6 +23,8 @@ public:
     void Draw(const DrawList& list, int framebufferWidth, int framebufferHeight);
     // The next Draw repaints everything (the kept copy may be stale, e.g. after a context loss).
     void Invalidate() { frameValid_ = false; }
+    // Whether drawing `list` would change the frame the last Draw left (always, when none is kept).
+    bool Differs(const DrawList& list) const;
     // Reads back what was drawn last (before the buffers are swapped).
     Image ReadPixels(int framebufferWidth, int framebufferHeight) const;
     // The letterboxed canvas inside a framebuffer: origin, size in pixels.
