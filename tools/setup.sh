@@ -13,6 +13,8 @@ CUBEFALL_BROWSER_PACKAGES=(chromium)
 # Only for fuzz/run.sh: clang with libFuzzer and the sanitizer runtimes.
 CUBEFALL_FUZZ_PACKAGES=(clang libfuzzer-14-dev)
 CUBEFALL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0)
+# The window's sizes are changed under a real window manager, as a player would change them.
+CUBEFALL_TEST_PACKAGES+=(openbox xdotool wmctrl)
 
 cubefall_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"
