@@ -274,6 +274,7 @@ void Play(Desktop& d) {
 int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     const std::string gen = FindDataDir();
     if (gen.empty()) return Fail("the game's data is not beside the program (assets/ or ../share/cubefall/)");
+    fw::OpenALAudio::QuietLibraries();
     Desktop d;
     if (std::string failed = StartUp(d, gameOptions, opts, gen); !failed.empty()) return Fail(failed);
     WireInput(d);
