@@ -96,7 +96,7 @@ struct ClipCase {
 void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 // The music sits well under the effects; every effect stays clear of full scale.
-const ClipCase kClips[] = {
+const ClipCase kClips[] = {  // the music first: the effects are the rest
     {"bgm", 24.0, 40.0, -14.0, -10.0},
     {"item1", 0.6, 1.0, -12.0, -1.0},
     {"item2", 0.5, 0.9, -12.0, -1.0},
@@ -160,8 +160,10 @@ TEST_P(SoundClip, LengthAndPeakFitItsRole) {
     EXPECT_LE(peak, c.maxPeakDb);
 }
 
-TEST_P(SoundClip, StartsAndEndsInSilence) {
-    if (std::string(GetParam().name) == "bgm") GTEST_SKIP() << "the music is a loop: its end runs on into its start";
+// The effects, that is: the music is a loop, its end runs on into its start.
+class SoundEffect : public SoundClip {};
+
+TEST_P(SoundEffect, StartsAndEndsInSilence) {
     const std::size_t n = wav_.samples.size();
     ASSERT_GT(n, 1000u);
     EXPECT_LE(std::abs(int{wav_.samples.front()}), 1);
@@ -173,6 +175,8 @@ TEST_P(SoundClip, StartsAndEndsInSilence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllClips, SoundClip, ::testing::ValuesIn(kClips),
+                         [](const auto& clip) { return std::string(clip.param.name); });
+INSTANTIATE_TEST_SUITE_P(AllEffects, SoundEffect, ::testing::ValuesIn(std::begin(kClips) + 1, std::end(kClips)),
                          [](const auto& clip) { return std::string(clip.param.name); });
 
 // Root mean square level in dBFS of `seconds` of the loop from `start` (wrapping past the end).
