@@ -158,6 +158,8 @@ std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOpt
     d.art.fontImage = {};
     d.builder = std::make_unique<fw::DrawListBuilder>(d.art.atlas, d.art.haveFont ? &d.art.font : nullptr);
     d.renderer.backBufferKept = !wholeFrames && d.window.CanPresentRegion();
+    // A window wider or taller than the phone's screen shows the game's sky, darkened, around it.
+    d.renderer.surround = d.art.atlas.Find("bg_game");
     return {};
 }
 
@@ -212,7 +214,7 @@ int ReplayScript(Desktop& d, const DesktopOptions& opts) {
             shown = d.renderer.ReadPixels(w, h);
             d.dirty = true;  // drawn but not shown: the next frame goes out whole
         }
-        return fw::SavePng(path, shown);
+        return fw::SavePng(path, shown, true);
     };
     std::ifstream in(opts.script);
     if (!in) return Fail("cannot read " + opts.script);

@@ -41,20 +41,23 @@ Image Capture(void* display, unsigned long window) {
     XImage* img = nullptr;
     Trapped(display, [&] { img = XGetImage(dpy, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap); });
     if (!img) return out;
-    if (img->bits_per_pixel == 32 && img->red_mask == 0xff0000 && img->green_mask == 0xff00 && img->blue_mask == 0xff) {
+    // The common 24-bit true colour layout is read straight from the image's memory.
+    if (img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xff0000 && img->green_mask == 0xff00 &&
+        img->blue_mask == 0xff) {
         out.width = img->width;
         out.height = img->height;
         out.channels = 4;
         out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
-        for (int y = 0; y < out.height; ++y)
-            for (int x = 0; x < out.width; ++x) {
-                const unsigned long p = XGetPixel(img, x, y);
-                uint8_t* o = &out.pixels[(static_cast<size_t>(y) * out.width + x) * 4];
-                o[0] = static_cast<uint8_t>(p >> 16);
-                o[1] = static_cast<uint8_t>(p >> 8);
-                o[2] = static_cast<uint8_t>(p);
+        for (int y = 0; y < out.height; ++y) {
+            const auto* row = reinterpret_cast<const uint8_t*>(img->data) + static_cast<size_t>(y) * img->bytes_per_line;
+            uint8_t* o = &out.pixels[static_cast<size_t>(y) * out.width * 4];
+            for (int x = 0; x < out.width; ++x, row += 4, o += 4) {  // B, G, R, unused
+                o[0] = row[2];
+                o[1] = row[1];
+                o[2] = row[0];
                 o[3] = 255;
             }
+        }
     }
     XDestroyImage(img);
     return out;
