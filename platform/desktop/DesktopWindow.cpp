@@ -108,7 +108,8 @@ bool DesktopWindow::FollowSize() {
     int w, h;
     FramebufferSize(w, h);
     if (w == boundW_ && h == boundH_) return false;
-    const bool first = boundW_ == 0;  // the buffer was made at this size with the window
+    const bool first = !sized_;  // the buffer was made at this size with the window
+    sized_ = true;
     boundW_ = w;
     boundH_ = h;
     // GLX takes the drawable's new size into the back buffer only at a swap; a copy from a

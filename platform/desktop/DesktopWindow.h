@@ -73,6 +73,7 @@ private:
     unsigned long xwindow_ = 0;
     int refusals_ = 0;             // copies the server refused
     int boundW_ = 0, boundH_ = 0;  // framebuffer size the driver's back buffer was last brought to
+    bool sized_ = false;
     int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // before fullscreen
 };
 

@@ -1,5 +1,5 @@
 // The window under a real window manager (Xvfb and openbox): in the middle of a level it is
-// grown, shrunk, maximised, made fullscreen by F11 and by the manager, and back. After each
+// grown, shrunk, maximised, made fullscreen by F11 and by the manager, and back, and minimised. After each
 // change the program still runs, the screen shows the board where the letterbox puts it, and a
 // click on a block clears that block's group and nothing else. The game is driven by its
 // script commands on a pipe; sizes and clicks come from the X server, as a player's would.
@@ -64,7 +64,7 @@ public:
     // A shell command on this display; its output.
     std::string Run(const std::string& command) const {
         std::string out;
-        if (FILE* p = popen(("DISPLAY=" + display_ + " " + command).c_str(), "r")) {
+        if (FILE* p = popen(("export DISPLAY=" + display_ + "; " + command).c_str(), "r")) {
             char buf[256];
             while (fgets(buf, sizeof buf, p)) out += buf;
             pclose(p);
@@ -241,6 +241,7 @@ TEST(WindowSizesTest, EverySizeChangeKeepsThePictureAndTheClicksRight) {
         {"back by F11", "xdotool windowactivate --sync WID key F11", 7, 6},
         {"fullscreen by the manager", "wmctrl -i -r WID -b add,fullscreen", 1, 1, 1600, 1200},
         {"back by the manager", "wmctrl -i -r WID -b remove,fullscreen", 6, 2},
+        {"minimised and back", "xdotool windowminimize --sync WID; sleep 0.3; xdotool windowactivate --sync WID", 3, 7, 1000, 1100},
     };
     for (size_t i = 0; i < changes.size(); ++i) {
         const Change& ch = changes[i];
