@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -278,6 +279,17 @@ TEST(WindowSizesTest, EverySizeChangeKeepsThePictureAndTheClicksRight) {
             }
             seen += r ? "/" : "";
         }
+        // Beside the canvas only the darkened sky: nothing left over from an earlier picture.
+        const fw::PixelRect box = fw::Letterbox(img.width, img.height);
+        long bright = 0;
+        for (int y = 0; y < img.height; y += 3)
+            for (int x = 0; x < img.width; x += 3) {
+                const int fromBottom = img.height - 1 - y;
+                if (x >= box.x && x < box.x + box.w && fromBottom >= box.y && fromBottom < box.y + box.h) continue;
+                const uint8_t* p = &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
+                bright += std::max({p[0], p[1], p[2]}) > 130;
+            }
+        EXPECT_EQ(bright, 0) << "something bright in the letterbox bars of " << shot;
         EXPECT_EQ(wrong, 0) << "the screen shows " << seen << "\nthe board is   " << Joined(board) << "\nsee " << shot;
 
         // A click on the pair's left block, where the screen shows it.
