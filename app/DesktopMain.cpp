@@ -77,21 +77,32 @@ struct Desktop {
     fw::Renderer renderer;
     std::unique_ptr<fw::DrawListBuilder> builder;
     fw::DrawList list;
-    bool dirty = true;             // something outside the scene changed the picture
+    bool dirty = true;             // the window needs the whole picture again (opened, resized, uncovered)
     fw::Ref<fw::SceneObject> held;  // the screen button under a finger that is still down
 
     fw::Scene& scene() { return game->scene(); }
-    void Draw() {
+    // Puts the scene's picture on screen where it differs from what is shown; true when a frame
+    // went out. The look is read off the draw list, so whatever changed a widget (a handler, a
+    // tween, a pressed button, a language) is seen without anyone having to say so; only the
+    // window's own damage is marked, and it redraws everything.
+    bool Show() {
         builder->Build(scene(), list);
+        if (window.FollowSize()) dirty = true;
         int w, h;
         window.FramebufferSize(w, h);
+        if (w <= 0 || h <= 0) return false;  // minimised: drawn when it comes back
+        if (dirty) renderer.Invalidate();
+        else if (!renderer.Differs(list)) return false;
         renderer.Draw(list, w, h);
-    }
-    // Where the window can present a part of the back buffer, only what changed goes on screen.
-    void Present() {
-        if (!renderer.backBufferKept) return window.Swap();
-        const fw::Renderer::PixelRect& r = renderer.screenChange();
-        window.PresentRegion(r.x, r.y, r.w, r.h);
+        dirty = false;
+        if (!renderer.backBufferKept) {
+            window.Swap();
+        } else if (const fw::PixelRect& r = renderer.screenChange(); !window.PresentRegion(r.x, r.y, r.w, r.h)) {
+            // Swapped instead: the back buffer's pixels are the driver's again.
+            renderer.backBufferKept = window.CanPresentRegion();
+            dirty = true;
+        }
+        return true;
     }
 };
 
@@ -138,14 +149,17 @@ std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOpt
     if (auto* host = dynamic_cast<fw::DesktopHost*>(d.game->host())) host->overlayLayer = d.game->uiRoot()->ref();
     if (!d.art.error.empty()) return d.art.error;
     if (!d.art.haveFont) std::fprintf(stderr, "cubefall: no text font (%s); labels stay empty\n", d.art.fontError.c_str());
-    // For measuring what the kept frame saves: every frame drawn whole, straight to the window.
-    if (std::getenv("CUBEFALL_WHOLE_FRAMES")) d.renderer.keepCopy = false;
+    // Every frame drawn whole and swapped: what the kept frame saves is measured, and checked, against it.
+    const bool wholeFrames = std::getenv("CUBEFALL_WHOLE_FRAMES") != nullptr;
+    if (wholeFrames) d.renderer.keepCopy = false;
     if (!d.renderer.Init(d.art.atlasImage, d.art.fontImage, &err)) return err;
     // The GL driver keeps its own copy of the textures.
     d.art.atlasImage = {};
     d.art.fontImage = {};
     d.builder = std::make_unique<fw::DrawListBuilder>(d.art.atlas, d.art.haveFont ? &d.art.font : nullptr);
-    d.renderer.backBufferKept = d.window.CanPresentRegion();
+    d.renderer.backBufferKept = !wholeFrames && d.window.CanPresentRegion();
+    // A window wider or taller than the phone's screen shows the game's sky, darkened, around it.
+    d.renderer.surround = d.art.atlas.Find("bg_game");
     return {};
 }
 
@@ -159,7 +173,6 @@ void WireInput(Desktop& d) {
         if (b && sprite && d.art.atlas.Find(sprite->spriteName + "_down")) {
             b->pressed = true;
             d.held = b->gameObject()->ref();
-            d.dirty = true;
         } else {
             d.scene().QueueTapAt(p);
         }
@@ -170,7 +183,6 @@ void WireInput(Desktop& d) {
         auto* b = o ? o->GetComponent<fw::Button>() : nullptr;
         if (!b) return;
         b->pressed = false;
-        d.dirty = true;
         if (b->Contains(p)) d.scene().QueueTap(o->ref());
     };
     d.window.onKey = [&d](fw::Key k) { d.scene().QueueKey(k); };
@@ -182,19 +194,27 @@ void WireInput(Desktop& d) {
     };
 }
 
-// A script's run: driver commands replayed with every frame drawn; `screenshot PATH` saves it.
+// A script's run: driver commands replayed, each frame shown as a player's run shows it, and the
+// window's own events (sizes, clicks, keys) taken between frames. `screenshot PATH` saves what
+// the screen shows; a hidden window, which shows nothing, saves the frame drawn afresh.
 int ReplayScript(Desktop& d, const DesktopOptions& opts) {
     d.scene().render = [&d] {
-        d.Draw();
-        d.Present();
+        d.Show();
         d.window.WaitEvents(0);
     };
     HeadlessDriver driver(*d.game, *d.recorder, opts.step);
     driver.screenshot = [&d](const std::string& path) {
-        d.Draw();
-        int w, h;
-        d.window.FramebufferSize(w, h);
-        return fw::SavePng(path, d.renderer.ReadPixels(w, h));
+        fw::Image shown = d.window.Shown();
+        if (shown.pixels.empty()) {
+            int w, h;
+            d.window.FramebufferSize(w, h);
+            d.builder->Build(d.scene(), d.list);
+            d.renderer.Invalidate();
+            d.renderer.Draw(d.list, w, h);
+            shown = d.renderer.ReadPixels(w, h);
+            d.dirty = true;  // drawn but not shown: the next frame goes out whole
+        }
+        return fw::SavePng(path, shown, true);
     };
     std::ifstream in(opts.script);
     if (!in) return Fail("cannot read " + opts.script);
@@ -242,10 +262,7 @@ void Play(Desktop& d) {
         scene.Frame(std::min(now - last, 0.1));
         last = now;
         lastFrame = now;
-        if (d.dirty || before != fw::Scene::Activity::Idle || scene.CurrentActivity() != fw::Scene::Activity::Idle) {
-            d.Draw();
-            d.Present();
-            d.dirty = false;
+        if (d.Show()) {
             if (firstFrame) {
                 firstFrame = false;
                 AfterFirstFrame();
@@ -259,6 +276,7 @@ void Play(Desktop& d) {
 int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     const std::string gen = FindDataDir();
     if (gen.empty()) return Fail("the game's data is not beside the program (assets/ or ../share/cubefall/)");
+    fw::OpenALAudio::QuietLibraries();
     Desktop d;
     if (std::string failed = StartUp(d, gameOptions, opts, gen); !failed.empty()) return Fail(failed);
     WireInput(d);

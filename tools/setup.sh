@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 CUBEFALL_BUILD_PACKAGES=(cmake make g++ pkg-config nlohmann-json3-dev libstb-dev libcereal-dev
-  libglfw3-dev libgles-dev libopenal-dev fonts-wqy-microhei)
+  libglfw3-dev libx11-dev libgles-dev libopenal-dev fonts-wqy-microhei)
 # The music is encoded to Ogg Vorbis at build time, the atlas compressed with zlib.
 CUBEFALL_BUILD_PACKAGES+=(libvorbis-dev zlib1g-dev)
 # bench/measure.sh clicks through the game like a player.
@@ -13,6 +13,8 @@ CUBEFALL_BROWSER_PACKAGES=(chromium)
 # Only for fuzz/run.sh: clang with libFuzzer and the sanitizer runtimes.
 CUBEFALL_FUZZ_PACKAGES=(clang libfuzzer-14-dev)
 CUBEFALL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0)
+# The window's sizes are changed under a real window manager, as a player would change them.
+CUBEFALL_TEST_PACKAGES+=(openbox xdotool wmctrl)
 
 cubefall_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"

@@ -2,22 +2,27 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "platform/core/Canvas.h"
+#include "platform/desktop/XServer.h"
 
 namespace fw {
 
 // GLFW's native access (libglfw exports them); declared here so no X11 headers are needed.
 extern "C" {
 struct _XDisplay* glfwGetX11Display(void);
+unsigned long glfwGetX11Window(GLFWwindow* window);
 unsigned long glfwGetGLXWindow(GLFWwindow* window);
 }
 
 namespace {
 std::string lastGlfwError;
 void OnError(int, const char* text) { lastGlfwError = text ? text : "unknown"; }
+// Refused copies in a row after which the window stops trying and swaps whole frames.
+constexpr int kRefusalsToGiveUp = 3;
 }  // namespace
 
 DesktopWindow::~DesktopWindow() {
@@ -53,12 +58,15 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, bool v
     glfwSetWindowRefreshCallback(window_, OnRefresh);
     glfwSetWindowSizeLimits(window_, 180, 320, GLFW_DONT_CARE, GLFW_DONT_CARE);
     // A GLX context on X11 with Mesa's sub-buffer copy: present parts, keep the back buffer.
-    if (!std::getenv("CUBEFALL_SWAP_ONLY") && glfwGetWindowAttrib(window_, GLFW_CONTEXT_CREATION_API) == GLFW_NATIVE_CONTEXT_API &&
+    display_ = glfwGetX11Display();
+    xwindow_ = display_ ? glfwGetX11Window(window_) : 0;
+    if (!std::getenv("CUBEFALL_SWAP_ONLY") && display_ && xwindow_ &&
+        glfwGetWindowAttrib(window_, GLFW_CONTEXT_CREATION_API) == GLFW_NATIVE_CONTEXT_API &&
         glfwExtensionSupported("GLX_MESA_copy_sub_buffer")) {
-        display_ = glfwGetX11Display();
-        drawable_ = glfwGetGLXWindow(window_);
-        if (display_ && drawable_)
+        if (const unsigned long glx = glfwGetGLXWindow(window_)) {
+            drawable_ = glx;
             copySubBuffer_ = reinterpret_cast<decltype(copySubBuffer_)>(glfwGetProcAddress("glXCopySubBufferMESA"));
+        }
     }
     return true;
 }
@@ -73,15 +81,76 @@ void DesktopWindow::WaitEvents(double timeout) {
 
 void DesktopWindow::Swap() { glfwSwapBuffers(window_); }
 
-void DesktopWindow::PresentRegion(int x, int y, int w, int h) {
+bool DesktopWindow::PresentRegion(int x, int y, int w, int h) {
     if (!copySubBuffer_) {
         Swap();
-        return;
+        return false;
     }
     glFlush();
-    if (w > 0 && h > 0) copySubBuffer_(display_, drawable_, x, y, w, h);
+    if (w <= 0 || h <= 0) return true;
+    const std::string refused = xserver::Trapped(display_, [&] { copySubBuffer_(display_, drawable_, x, y, w, h); });
+    if (refused.empty()) {
+        refusals_ = 0;
+        return true;
+    }
+    // The back buffer holds the whole frame: a swap shows it, and the driver takes the
+    // drawable's size afresh for the next one.
+    Swap();
+    boundW_ = boundH_ = -1;
+    if (++refusals_ >= kRefusalsToGiveUp) {
+        copySubBuffer_ = nullptr;
+        std::fprintf(stderr, "cubefall: the X server refuses partial presents (%s); drawing whole frames\n", refused.c_str());
+    }
+    return false;
 }
+
+bool DesktopWindow::FollowSize() {
+    int w, h;
+    FramebufferSize(w, h);
+    if (w == boundW_ && h == boundH_) return false;
+    const bool first = !sized_;  // the buffer was made at this size with the window
+    sized_ = true;
+    boundW_ = w;
+    boundH_ = h;
+    // GLX takes the drawable's new size into the back buffer only at a swap; a copy from a
+    // back buffer of the old size is what the server refuses. The swap shows the last frame
+    // (the back buffer still holds it) for the moment until the new one is drawn.
+    if (copySubBuffer_ && !first) Swap();
+    return true;
+}
+
 void DesktopWindow::FramebufferSize(int& w, int& h) const { glfwGetFramebufferSize(window_, &w, &h); }
+void DesktopWindow::WindowSize(int& w, int& h) const { glfwGetWindowSize(window_, &w, &h); }
+
+bool DesktopWindow::Fullscreen() const { return glfwGetWindowMonitor(window_) != nullptr; }
+
+void DesktopWindow::ToggleFullscreen() {
+    if (Fullscreen()) {
+        glfwSetWindowMonitor(window_, nullptr, windowedX_, windowedY_, windowedW_, windowedH_, GLFW_DONT_CARE);
+        return;
+    }
+    glfwGetWindowPos(window_, &windowedX_, &windowedY_);
+    glfwGetWindowSize(window_, &windowedW_, &windowedH_);
+    // The monitor under the window's centre, at its current mode: no mode switch.
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    GLFWmonitor* target = glfwGetPrimaryMonitor();
+    const int cx = windowedX_ + windowedW_ / 2, cy = windowedY_ + windowedH_ / 2;
+    for (int i = 0; i < count; ++i) {
+        int mx, my;
+        glfwGetMonitorPos(monitors[i], &mx, &my);
+        const GLFWvidmode* m = glfwGetVideoMode(monitors[i]);
+        if (m && cx >= mx && cx < mx + m->width && cy >= my && cy < my + m->height) target = monitors[i];
+    }
+    const GLFWvidmode* mode = target ? glfwGetVideoMode(target) : nullptr;
+    if (!mode) return;
+    glfwSetWindowMonitor(window_, target, 0, 0, mode->width, mode->height, mode->refreshRate);
+}
+
+Image DesktopWindow::Shown() const {
+    if (!display_ || !xwindow_) return {};
+    return xserver::Capture(display_, xwindow_);
+}
 double DesktopWindow::Now() const { return glfwGetTime(); }
 
 Vec3 DesktopWindow::ToCanvas(double cx, double cy) const {
@@ -145,6 +214,10 @@ std::optional<Key> DesktopWindow::KeyOf(int key, int action, int mods) {
 
 void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int mods) {
     auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
+    if (key == GLFW_KEY_F11 && action == GLFW_PRESS && !(mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER))) {
+        self->ToggleFullscreen();
+        return;
+    }
     if (!self->onKey) return;
     if (std::optional<Key> k = KeyOf(key, action, mods)) self->onKey(*k);
 }

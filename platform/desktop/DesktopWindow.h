@@ -1,6 +1,6 @@
 // The desktop window: GLFW with an OpenGL ES 2 context, mouse clicks as taps in canvas
-// units, the mouse's moves for hovering, the game's keys, and a loop that sleeps while
-// nothing moves.
+// units, the mouse's moves for hovering, the game's keys, F11 for fullscreen, and the
+// present of a frame (only its changed part where the GL stack allows it).
 #pragma once
 #include <functional>
 #include <optional>
@@ -8,6 +8,7 @@
 
 #include "platform/core/Keys.h"
 #include "platform/core/Math.h"
+#include "platform/gles2/Image.h"
 
 struct GLFWwindow;
 
@@ -27,8 +28,23 @@ public:
     // GLX_MESA_copy_sub_buffer): the back buffer then keeps its pixels, so a frame that changes
     // a little repaints and presents only that. x, y from the bottom left, in framebuffer pixels.
     bool CanPresentRegion() const { return copySubBuffer_ != nullptr; }
-    void PresentRegion(int x, int y, int w, int h);
+    // Puts that part of the back buffer on screen. False when it could not: the server refused
+    // the copy (the drawable has not followed a size change yet, say), and the frame was swapped
+    // whole instead, so the back buffer's pixels are no longer known. After a few refusals the
+    // window swaps for good (CanPresentRegion turns false).
+    bool PresentRegion(int x, int y, int w, int h);
     void FramebufferSize(int& w, int& h) const;
+    // Before drawing a frame: where the framebuffer's size changed since the last frame, the
+    // driver's back buffer is brought to the new size first (GLX resizes it only at a swap).
+    // True when it did: draw everything.
+    bool FollowSize();
+    // F11: fullscreen on the monitor the window is on, and back to the window as it was.
+    void ToggleFullscreen();
+    bool Fullscreen() const;
+    void WindowSize(int& w, int& h) const;  // in screen coordinates
+    // What the window shows on screen now, as the X server has it (rows top first); empty
+    // where that cannot be read. Scripted runs compare it, not the back buffer.
+    Image Shown() const;
     double Now() const;  // seconds, for frame timing only
 
     std::function<void(Vec3 canvasPoint)> onPress;    // finger down
@@ -53,7 +69,12 @@ private:
     GLFWwindow* window_ = nullptr;
     void (*copySubBuffer_)(void* display, unsigned long drawable, int x, int y, int w, int h) = nullptr;
     void* display_ = nullptr;
-    unsigned long drawable_ = 0;
+    unsigned long drawable_ = 0;  // the GLX drawable of the window
+    unsigned long xwindow_ = 0;
+    int refusals_ = 0;             // copies the server refused
+    int boundW_ = 0, boundH_ = 0;  // framebuffer size the driver's back buffer was last brought to
+    bool sized_ = false;
+    int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // before fullscreen
 };
 
 }  // namespace fw

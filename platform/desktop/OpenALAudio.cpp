@@ -3,6 +3,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -62,15 +64,27 @@ bool OpenALAudio::DecodeOgg(const std::string& b, int& channels, int& rate, std:
     return true;
 }
 
+namespace {
+void IgnoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+
+void OpenALAudio::QuietLibraries() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // ALSA prints through a handler of its own; the library OpenAL loads is this one.
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY))
+        if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsa);
+}
+
 OpenALAudio::OpenALAudio(std::string root) : root_(std::move(root)) {
     ALCdevice* dev = alcOpenDevice(nullptr);
     if (!dev) {
-        Log::Write("audio: no sound device; playing silently");
+        Log::Write("audio: no sound device; the game plays silently");
         return;
     }
     ALCcontext* ctx = alcCreateContext(dev, nullptr);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
-        Log::Write("audio: no sound context; playing silently");
+        Log::Write("audio: no sound context; the game plays silently");
         if (ctx) alcDestroyContext(ctx);
         alcCloseDevice(dev);
         return;

@@ -15,6 +15,10 @@ class OpenALAudio : public AudioDevice {
 public:
     explicit OpenALAudio(std::string root);
     ~OpenALAudio() override;
+    // Keeps the sound libraries' own complaints (ALSA's and OpenAL's, a dozen lines on a machine
+    // without a sound card) off stderr; the game says in one line that it plays silently.
+    // Before any thread starts: it sets the environment. ALSOFT_LOGLEVEL set by hand wins.
+    static void QuietLibraries();
     bool hasDevice() const { return context_ != nullptr; }
 
     std::shared_ptr<AudioClip> Load(const std::string& path) override;

@@ -23,9 +23,13 @@ bool LoadPng(const std::string& path, int channels, Image& out, std::string* err
     return true;
 }
 
-bool SavePng(const std::string& path, const Image& image) {
-    return stbi_write_png(path.c_str(), image.width, image.height, image.channels, image.pixels.data(),
-                          image.width * image.channels) != 0;
+bool SavePng(const std::string& path, const Image& image, bool quick) {
+    const int level = stbi_write_png_compression_level;
+    if (quick) stbi_write_png_compression_level = 1;
+    const bool ok = stbi_write_png(path.c_str(), image.width, image.height, image.channels, image.pixels.data(),
+                                   image.width * image.channels) != 0;
+    stbi_write_png_compression_level = level;
+    return ok;
 }
 
 }  // namespace fw

@@ -13,6 +13,7 @@ struct Image {
 
 // `channels` 0 keeps the file's own; false with a message when the file cannot be read.
 bool LoadPng(const std::string& path, int channels, Image& out, std::string* error);
-bool SavePng(const std::string& path, const Image& image);
+// `quick`: a larger file written several times faster (screenshots); else as small as it gets.
+bool SavePng(const std::string& path, const Image& image, bool quick = false);
 
 }  // namespace fw

@@ -180,7 +180,7 @@ bool Renderer::Init(const Image& atlas, const Image& font, std::string* error) {
 
 Renderer::~Renderer() {
     DropCopy();
-    for (unsigned b : {vbo_, ibo_, copyVbo_})
+    for (unsigned b : {vbo_, ibo_, copyVbo_, surroundVbo_})
         if (b) glDeleteBuffers(1, &b);
     if (atlasTex_) glDeleteTextures(1, &atlasTex_);
     if (fontTex_) glDeleteTextures(1, &fontTex_);
@@ -292,6 +292,57 @@ void Renderer::DrawList_(const DrawList& list, int vw) {
     glDisableVertexAttribArray(3);
 }
 
+void Renderer::DrawBars(int fbw, int fbh, int vx, int vy, int vw, int vh) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, fbw, fbh);
+    glClearColor(kClear[0], kClear[1], kClear[2], 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!surround || (vw == fbw && vh == fbh)) return;
+    // The picture covers the framebuffer, cut to its shape about the centre (as a phone's
+    // wallpaper is): one quad over the canvas's units, which the whole viewport maps to.
+    const float picture = kCanvasWidth / kCanvasHeight, frame = static_cast<float>(fbw) / static_cast<float>(fbh);
+    float u0 = surround->u0, u1 = surround->u1, v0 = surround->v0, v1 = surround->v1;
+    if (frame > picture) {  // wider: the picture's height is cut
+        const float keep = picture / frame, mid = (v0 + v1) / 2, half = (v1 - v0) * keep / 2;
+        v0 = mid - half;
+        v1 = mid + half;
+    } else {
+        const float keep = frame / picture, mid = (u0 + u1) / 2, half = (u1 - u0) * keep / 2;
+        u0 = mid - half;
+        u1 = mid + half;
+    }
+    const auto c = [](float x) { return static_cast<uint8_t>(std::clamp(x, 0.f, 1.f) * 255.f + 0.5f); };
+    const uint8_t r = c(surroundTint.r), g = c(surroundTint.g), b = c(surroundTint.b);
+    const float hw = kCanvasWidth / 2, hh = kCanvasHeight / 2;
+    const Vertex quad[4] = {{-hw, -hh, u0, v1, r, g, b, 255, 0, 0, 0, 0},
+                            {hw, -hh, u1, v1, r, g, b, 255, 0, 0, 0, 0},
+                            {hw, hh, u1, v0, r, g, b, 255, 0, 0, 0, 0},
+                            {-hw, hh, u0, v0, r, g, b, 255, 0, 0, 0, 0}};
+    if (!surroundVbo_) glGenBuffers(1, &surroundVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, surroundVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glDisableVertexAttribArray(3);
+    glUseProgram(sprite_.id);
+    glUniform2f(sprite_.camera, 0, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glDisable(GL_BLEND);
+    // Only the bars: the canvas is drawn over the rest anyway.
+    glEnable(GL_SCISSOR_TEST);
+    const int bars[2][4] = {{0, 0, vx, fbh}, {vx + vw, 0, fbw - vx - vw, fbh}};
+    const int rows[2][4] = {{0, 0, fbw, vy}, {0, vy + vh, fbw, fbh - vy - vh}};
+    for (const auto& rect : vw < fbw ? bars : rows) {
+        if (rect[2] <= 0 || rect[3] <= 0) continue;
+        glScissor(rect[0], rect[1], rect[2], rect[3]);
+        DrawQuads(0, 1, false);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
 // What of the canvas (vw x vh pixels) must be repainted to turn the kept frame into `list`.
 Renderer::PixelRect Renderer::Damaged(const DrawList& list, int vw, int vh) const {
     PixelRect r{0, 0, vw, vh};
@@ -305,6 +356,12 @@ Renderer::PixelRect Renderer::Damaged(const DrawList& list, int vw, int vh) cons
     const int x1 = std::min(vw, static_cast<int>(std::ceil((damage.area.x1 - list.camera.x + kCanvasWidth / 2) * sx)) + 1);
     const int y1 = std::min(vh, static_cast<int>(std::ceil((damage.area.y1 - list.camera.y + kCanvasHeight / 2) * sy)) + 1);
     return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+}
+
+bool Renderer::Differs(const DrawList& list) const {
+    if (!frameValid_) return true;
+    const Damage damage = Compare(previous_, list);
+    return damage.everything || !damage.area.Empty();
 }
 
 void Renderer::Remember(const DrawList& list) {
@@ -326,10 +383,7 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
         const PixelRect r = Damaged(list, vw, vh);
         lastRepaint_ = r;
         if (!frameValid_) {  // letterbox bars too
-            glDisable(GL_SCISSOR_TEST);
-            glViewport(0, 0, fbw, fbh);
-            glClearColor(kClear[0], kClear[1], kClear[2], 1);
-            glClear(GL_COLOR_BUFFER_BIT);
+            DrawBars(fbw, fbh, vx, vy, vw, vh);
         } else {
             screenChange_ = {vx + r.x, vy + r.y, r.w, r.h};
         }
@@ -345,10 +399,7 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
     }
     const bool copy = keepCopy && !copyFailed_ && EnsureCopy(vw, vh);
     if (!copy) {
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, fbw, fbh);
-        glClearColor(kClear[0], kClear[1], kClear[2], 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        DrawBars(fbw, fbh, vx, vy, vw, vh);
         glViewport(vx, vy, vw, vh);
         glEnable(GL_SCISSOR_TEST);  // nothing spills into the letterbox bars
         glScissor(vx, vy, vw, vh);
@@ -373,13 +424,9 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
     Remember(list);
 
     // The whole copy onto the screen: what the window showed before the swap is not kept.
+    if (vw != fbw || vh != fbh) DrawBars(fbw, fbh, vx, vy, vw, vh);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
-    if (vw != fbw || vh != fbh) {  // the letterbox bars
-        glViewport(0, 0, fbw, fbh);
-        glClearColor(kClear[0], kClear[1], kClear[2], 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
     glViewport(vx, vy, vw, vh);
     glUseProgram(copy_.id);
     glActiveTexture(GL_TEXTURE0);

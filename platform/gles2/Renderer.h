@@ -23,6 +23,8 @@ public:
     void Draw(const DrawList& list, int framebufferWidth, int framebufferHeight);
     // The next Draw repaints everything (the kept copy may be stale, e.g. after a context loss).
     void Invalidate() { frameValid_ = false; }
+    // Whether drawing `list` would change the frame the last Draw left (always, when none is kept).
+    bool Differs(const DrawList& list) const;
     // Reads back what was drawn last (before the buffers are swapped).
     Image ReadPixels(int framebufferWidth, int framebufferHeight) const;
     // The letterboxed canvas inside a framebuffer: origin, size in pixels.
@@ -40,6 +42,11 @@ public:
     // The back buffer keeps its pixels from one Draw to the next (the window presents parts of
     // it instead of swapping): repaint there, no copy needed.
     bool backBufferKept = false;
+    // What the letterbox bars show beside (or above) the canvas: this atlas picture stretched
+    // to cover the whole framebuffer, darkened by `surroundTint`, so a window of another shape
+    // than the canvas keeps the game's backdrop around it. Null: a plain dark colour.
+    const AtlasRect* surround = nullptr;
+    Color surroundTint{0.45f, 0.45f, 0.5f, 1};
 
 private:
     struct Program {
@@ -53,10 +60,12 @@ private:
     void DropCopy();
     void DrawList_(const DrawList& list, int vw);
     void DrawQuads(uint32_t firstQuad, uint32_t quads, bool text);
+    // Clears the framebuffer outside the canvas (vx, vy, vw, vh) and puts the surround there.
+    void DrawBars(int fbw, int fbh, int vx, int vy, int vw, int vh);
 
     Program sprite_, text_, copy_;
     unsigned atlasTex_ = 0, fontTex_ = 0;
-    unsigned vbo_ = 0, ibo_ = 0, copyVbo_ = 0;
+    unsigned vbo_ = 0, ibo_ = 0, copyVbo_ = 0, surroundVbo_ = 0;
     unsigned fbo_ = 0, frameTex_ = 0;
     int frameW_ = 0, frameH_ = 0, keptW_ = 0, keptH_ = 0;
     bool frameValid_ = false, copyFailed_ = false;

@@ -25,11 +25,13 @@
 
 #include <cstdlib>
 
-// zlib at its best setting instead of stb's own deflate: the atlas is what the game downloads.
-static unsigned char* ZlibCompress(unsigned char* data, int size, int* outSize, int) {
+// zlib instead of stb's own deflate, at its best setting at stb's default level: the atlas is
+// what the game downloads. A lower level asked for (a test's screenshots) is taken as it is.
+static unsigned char* ZlibCompress(unsigned char* data, int size, int* outSize, int quality) {
     uLongf bound = compressBound(static_cast<uLong>(size));
     auto* out = static_cast<unsigned char*>(std::malloc(bound));
-    if (!out || compress2(out, &bound, data, static_cast<uLong>(size), Z_BEST_COMPRESSION) != Z_OK) {
+    const int level = quality >= 8 ? Z_BEST_COMPRESSION : quality < 1 ? 1 : quality;
+    if (!out || compress2(out, &bound, data, static_cast<uLong>(size), level) != Z_OK) {
         std::free(out);
         return nullptr;
     }

@@ -1,5 +1,11 @@
-// The desktop sound backend reads the clips the build synthesises, with or without a device.
+// The desktop sound backend reads the clips the build synthesises, with or without a device,
+// and a machine without one hears about it in one line, not in the sound libraries' words.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/desktop/OpenALAudio.h"
 
@@ -20,6 +26,28 @@ TEST(DesktopAudioTest, EveryClipLoadsWithItsLength) {
     }
     EXPECT_EQ(audio.Load("Audios/none"), nullptr);
     EXPECT_EQ(audio.Load(""), nullptr);
+}
+
+TEST(DesktopAudioTest, WithoutASoundCardStderrSaysSoInOneLine) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::filesystem::path dir = std::filesystem::path(CUBEFALL_BUILD_DIR) / "no-sound-card";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // A player's run (OpenAL, not the script's recorder) on an ALSA with no card at all.
+    std::ofstream(dir / "asound.conf") << "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n";
+    const std::string cmd = "ALSA_CONFIG_PATH=" + (dir / "asound.conf").string() + " ALSOFT_DRIVERS=alsa timeout -s TERM 3 xvfb-run -a " +
+                            CUBEFALL_BINARY + " --data " + (dir / "data").string() + " 2> " + (dir / "stderr.log").string();
+    std::system(cmd.c_str());
+    std::ifstream log(dir / "stderr.log");
+    int lines = 0, silent = 0;
+    for (std::string line; std::getline(log, line);) {
+        ++lines;
+        silent += line.find("plays silently") != std::string::npos;
+        EXPECT_EQ(line.find("ALSA"), std::string::npos) << line;
+        EXPECT_EQ(line.find("AL lib"), std::string::npos) << line;
+    }
+    EXPECT_EQ(silent, 1);
+    EXPECT_EQ(lines, 1);
 }
 
 TEST(DesktopAudioTest, DamagedWavIsRefused) {

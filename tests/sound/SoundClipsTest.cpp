@@ -96,7 +96,7 @@ struct ClipCase {
 void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 // The music sits well under the effects; every effect stays clear of full scale.
-const ClipCase kClips[] = {
+const ClipCase kClips[] = {  // the music first: the effects are the rest
     {"bgm", 24.0, 40.0, -14.0, -10.0},
     {"item1", 0.6, 1.0, -12.0, -1.0},
     {"item2", 0.5, 0.9, -12.0, -1.0},
@@ -160,7 +160,10 @@ TEST_P(SoundClip, LengthAndPeakFitItsRole) {
     EXPECT_LE(peak, c.maxPeakDb);
 }
 
-TEST_P(SoundClip, StartsAndEndsInSilence) {
+// The effects, that is: the music is a loop, its end runs on into its start.
+class SoundEffect : public SoundClip {};
+
+TEST_P(SoundEffect, StartsAndEndsInSilence) {
     const std::size_t n = wav_.samples.size();
     ASSERT_GT(n, 1000u);
     EXPECT_LE(std::abs(int{wav_.samples.front()}), 1);
@@ -173,20 +176,39 @@ TEST_P(SoundClip, StartsAndEndsInSilence) {
 
 INSTANTIATE_TEST_SUITE_P(AllClips, SoundClip, ::testing::ValuesIn(kClips),
                          [](const auto& clip) { return std::string(clip.param.name); });
+INSTANTIATE_TEST_SUITE_P(AllEffects, SoundEffect, ::testing::ValuesIn(std::begin(kClips) + 1, std::end(kClips)),
+                         [](const auto& clip) { return std::string(clip.param.name); });
 
-TEST(BackgroundMusic, LoopSeamHasNoStep) {
+// Root mean square level in dBFS of `seconds` of the loop from `start` (wrapping past the end).
+double LoopLevelDb(const Wav& w, double start, double seconds) {
+    const auto n = static_cast<long>(w.samples.size());
+    const long from = static_cast<long>(std::floor(start * w.rate)), count = static_cast<long>(seconds * w.rate);
+    double sum = 0;
+    for (long i = 0; i < count; ++i) {
+        const double s = w.samples[static_cast<std::size_t>(((from + i) % n + n) % n)] / 32768.0;
+        sum += s * s;
+    }
+    return 10.0 * std::log10(std::max(sum / static_cast<double>(count), 1e-18));
+}
+
+TEST(BackgroundMusic, PlaysOnThroughTheSeamOfItsLoop) {
     const Wav w = ReadClip(kClipDir, "bgm");
     ASSERT_GT(w.samples.size(), 44100u);
-    // Played end to start, the jump over the seam must be no bigger than the steps beside it.
+    const double length = w.Seconds();
+    // Played end to start, the jump over the seam is no bigger than the steps beside it.
     std::vector<int> around(w.samples.end() - 441, w.samples.end());
     around.insert(around.end(), w.samples.begin(), w.samples.begin() + 441);
     int largestStep = 0;
     for (std::size_t i = 1; i < around.size(); ++i)
         if (i != 441) largestStep = std::max(largestStep, std::abs(around[i] - around[i - 1]));
     EXPECT_LE(std::abs(around[441] - around[440]), std::max(largestStep, 2));
-    // And the level on both sides stays low, so the turn of the loop is a quiet moment.
-    EXPECT_LT(PeakDb(w, w.samples.size() - 882, w.samples.size()), -30.0);
-    EXPECT_LT(PeakDb(w, 0, 882), -30.0);
+    // No fade and no gap: every quarter second within a second of the seam is as loud, within
+    // 3 dB, as the four seconds around it (the level a player hears before the turn and after).
+    const double around4 = LoopLevelDb(w, length - 2, 4);
+    EXPECT_GT(around4, -40.0) << "the music is hardly there";
+    for (double at = -1.0; at < 1.0 - 1e-9; at += 0.25)
+        EXPECT_NEAR(LoopLevelDb(w, length + at, 0.25), around4, 3.0) << "the quarter second from " << at << " s of the seam";
+    EXPECT_NEAR(LoopLevelDb(w, length - 0.125, 0.25), around4, 3.0) << "the quarter second across the seam";
 }
 
 #ifdef CUBEFALL_SOUNDGEN

@@ -1,4 +1,5 @@
-// The background tune: twelve calm bars in F major, a breath at the end so it loops cleanly.
+// The background tune: twelve calm bars in F major, written as a loop: the last bar leads
+// back into the first, every voice's tail runs on over the seam, and nothing fades there.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -57,14 +58,14 @@ constexpr Note kMelody[] = {
     {32.0, 0.5, 77}, {32.5, 0.5, 81}, {33.0, 2.0, 86}, {35.0, 1.0, 84},
     {36.0, 1.5, 84}, {37.5, 0.5, 81}, {38.0, 2.0, 76},
     {40.0, 1.0, 77}, {41.0, 1.0, 79}, {42.0, 1.0, 81}, {43.0, 1.0, 84},
-    {44.0, 2.0, 79},
+    {44.0, 2.0, 79}, {46.0, 1.0, 76}, {47.0, 1.0, 74},  // and up again into the first bar
 };
 
 Buffer Bass() {
     Buffer out = Silence(kLoop);
     for (int bar = 0; bar < kBars; ++bar) {
         const double hz = MidiHz(kChords[bar].bass);
-        const double gate = bar == kBars - 1 ? 1.5 * kBeat : 3.6 * kBeat;
+        const double gate = 3.6 * kBeat;
         AddVoice(out, bar * kBar, gate + 0.6, [=](double t) {
             // Upper harmonics so small speakers still carry the line.
             const double tone = Sine(hz * t) + 0.35 * Sine(2 * hz * t) + 0.1 * Sine(3 * hz * t);
@@ -78,9 +79,8 @@ Buffer Bass() {
 Buffer Pad() {
     Buffer out = Silence(kLoop);
     for (int bar = 0; bar < kBars; ++bar) {
-        const bool last = bar == kBars - 1;
-        const double gate = last ? 2.4 * kBeat : kBar - 0.1;
-        const double release = last ? 0.9 : 1.4;
+        const double gate = kBar - 0.1;
+        const double release = 1.4;
         for (const int note : kChords[bar].pad) {
             const double hz = MidiHz(note);
             AddVoice(out, bar * kBar, gate + release, [=](double t) {
@@ -109,12 +109,9 @@ Buffer Arpeggio() {
     static constexpr std::array<int, 8> kPattern = {0, 1, 2, 3, 2, 1, 2, 1};
     Buffer out = Silence(kLoop);
     for (int bar = 0; bar < kBars; ++bar) {
-        const int steps = bar == kBars - 1 ? 6 : 8;
-        for (int k = bar == 0 ? 1 : 0; k < steps; ++k) {
+        for (int k = 0; k < 8; ++k) {
             const double hz = MidiHz(kChords[bar].arp[kPattern[k]]);
-            // Accent on the beat; the last bar thins out into the loop's breath.
-            double velocity = k % 2 == 0 ? 1.0 : 0.7;
-            if (bar == kBars - 1) velocity *= 1.0 - 0.15 * k;
+            const double velocity = k % 2 == 0 ? 1.0 : 0.7;  // accent on the beat
             AddVoice(out, bar * kBar + k * 0.5 * kBeat, 1.0,
                      [=](double t) { return static_cast<float>(velocity * Pluck(t, hz, 0.22)); });
         }
@@ -147,7 +144,7 @@ Buffer Bgm() {
     Mix(mix, Arpeggio(), 0.0, 0.14f);
     Mix(mix, Melody(), 0.0, 0.20f);
     Buffer wet = Looped(mix, [](const Buffer& in) { return Reverb(in, 0.84, 0.35, 0.45, 0.0); });
-    Finish(wet, kLoop, -12.0, 0.05, 0.05);
+    FinishLoop(wet, -12.0);
     return wet;
 }
 

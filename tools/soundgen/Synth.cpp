@@ -214,4 +214,14 @@ void Finish(Buffer& b, double length, double peakDb, double fadeIn, double fadeO
     for (float& x : b) x = static_cast<float>(x * gain);
 }
 
+void FinishLoop(Buffer& b, double peakDb) {
+    if (b.empty()) return;
+    double mean = 0.0;
+    for (const float x : b) mean += x;
+    mean /= static_cast<double>(b.size());
+    for (float& x : b) x = static_cast<float>(x - mean);
+    const double gain = DbGain(peakDb) / DbGain(PeakDb(b));
+    for (float& x : b) x = static_cast<float>(x * gain);
+}
+
 }  // namespace soundgen

@@ -86,6 +86,8 @@ Buffer Looped(const Buffer& loop, const std::function<Buffer(const Buffer&)>& ef
 
 // Final touch for every clip: cut to `length` seconds, DC removed, short fades, peak set to `peakDb`.
 void Finish(Buffer& b, double length, double peakDb, double fadeIn, double fadeOut);
+// The same for a loop: no fades, and the offset taken out evenly, so the end still meets the start.
+void FinishLoop(Buffer& b, double peakDb);
 double PeakDb(const Buffer& b);
 
 }  // namespace soundgen
