@@ -85,7 +85,7 @@ TEST_F(ScreensTest, AdvertWithoutARewardClosesAndGrantsNothing) {
 TEST_F(ScreensTest, MenuAdvertGivesOneOfEachItem) {
     Drive("press MainMenuPanel PlayAD");
     // Named as the item buttons and gifts name them.
-    EXPECT_EQ(Text("AdPopup", "content"), "炸弹x1,换色x1,重排x1");
+    EXPECT_EQ(Text("AdPopup", "content"), "星星爆破x1,改变颜色x1,重新排列x1");
     Press("AdPopup", "PlayAD");
     Drive("report OnRewardVideoPlayed");
     EXPECT_EQ(gm()->gameData.item1Count, 11);
