@@ -317,7 +317,7 @@ json HeadlessDriver::State() {
     if (UIManagerBase* top = UIManagerBase::Top())
         if (ScreenFocus* f = ScreenFocus::Of(top))
             if (fw::Button* b = f->Focused())
-                focus = {{"screen", top->gameObject()->name}, {"handler", b->handler}, {"arg", b->arg}, {"shown", f->FrameShown()}};
+                focus = {{"screen", top->gameObject()->name}, {"handler", b->handler}, {"arg", b->arg}, {"shown", f->Showing()}};
     state["focus"] = focus;
     return state;
 }

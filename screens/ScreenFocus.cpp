@@ -168,7 +168,7 @@ void ScreenFocus::Step(int dx, int dy) {
         const fw::Vec3 p = b->gameObject()->WorldPosition();
         const float ahead = (p.x - at.x) * float(dx) + (p.y - at.y) * float(dy);
         const float aside = std::fabs((p.x - at.x) * float(dy) - (p.y - at.y) * float(dx));
-        if (ahead < 1) continue;
+        if (ahead < 1 || aside > ahead) continue;  // within 45 degrees of that way
         const float score = ahead + 2 * aside;
         if (score < bestScore) {
             bestScore = score;
@@ -204,11 +204,15 @@ bool ScreenFocus::PressKey(const std::vector<std::string>& handlers) {
     return false;
 }
 
+bool ScreenFocus::Showing() {
+    if (gameObject()->Closing() || !AtKeyboard(scene())) return false;
+    auto* screen = gameObject()->GetComponent<UIManagerBase>();
+    return screen && UIManagerBase::Top() == screen && Focused();
+}
+
 // The frame follows the focus while the screen is on top and the player is at the keyboard.
 void ScreenFocus::Refresh() {
-    fw::Button* b = nullptr;
-    if (!gameObject()->Closing() && AtKeyboard(scene()))
-        if (auto* screen = gameObject()->GetComponent<UIManagerBase>(); screen && UIManagerBase::Top() == screen) b = Focused();
+    fw::Button* b = Showing() ? Focused() : nullptr;
     fw::SceneObject* target = b ? b->gameObject() : nullptr;
     if (frameFor_.is(target) && (target == nullptr || frame_.get())) return;
     DropFrame();

@@ -47,8 +47,9 @@ public:
 
     // The button that has the focus (the one Enter would press), or null when none is shown.
     fw::Button* Focused();
-    // Whether the frame is drawn now.
-    bool FrameShown() const { return frameFor_.get() != nullptr; }
+    // Whether its frame shows (from the next frame at the latest): the screen is on top, the
+    // player is at the keyboard and a button has the focus.
+    bool Showing();
     // The shown buttons that can take the focus, in focus order.
     std::vector<fw::Button*> Buttons() const;
 
