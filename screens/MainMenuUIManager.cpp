@@ -84,7 +84,7 @@ void MainMenuUIManager::LoadGame() {
     GameManager* gm = GameManager::Instance();
     if (NoBoardSaved(gm->gameData)) {
         if (gm->gameData.diamond < 10) {
-            OpenGift();
+            if (GiftPopup* offer = GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems())) offer->SayDiamondsShort(10);
             return;
         }
         gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIStart);
