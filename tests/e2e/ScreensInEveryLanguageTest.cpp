@@ -89,11 +89,15 @@ TEST_P(ScreensInEveryLanguage, IsPhotographedInEachLanguage) {
         fs::remove_all(data);
     }
     // The language changes what the screens say.
-    for (const char* name : {"menu", "pause", "game_over", "howtoplay", "diamonds_short"})
-        if (shot.name == name) EXPECT_NE(shots[0].pixels, shots[1].pixels) << name << " looks the same in both languages";
+    for (const char* name : {"menu", "pause", "game_over", "howtoplay", "diamonds_short"}) {
+        if (shot.name == name) {
+            EXPECT_NE(shots[0].pixels, shots[1].pixels) << name << " looks the same in both languages";
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreensInEveryLanguage, ::testing::ValuesIn(Shots()),
-                         [](const ::testing::TestParamInfo<Shot>& info) { return info.param.name; });
+std::string ShotName(const ::testing::TestParamInfo<Shot>& shot) { return shot.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreensInEveryLanguage, ::testing::ValuesIn(Shots()), ShotName);
 
 }  // namespace
