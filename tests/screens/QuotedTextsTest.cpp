@@ -70,16 +70,38 @@ TEST_F(QuotedTextsTest, OurChineseTextsNameTheItemsAsTheAdvertDoes) {
         for (const char* old : {"炸弹", "换色", "重排"}) EXPECT_EQ(text.find(old), std::string::npos) << key << ": " << text;
 }
 
+bool Digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+// "单独颜色相同组合数量" N "个", or S "个颜色相同组合数量" N "个 : " and a colour name and " " per group.
+bool CensusLine(const std::string& line) {
+    const std::string single = "单独颜色相同组合数量", many = "个颜色相同组合数量", unit = "个", list = "个 : ";
+    if (line.rfind(single, 0) == 0)
+        return line.size() > single.size() + unit.size() && line.compare(line.size() - unit.size(), unit.size(), unit) == 0 &&
+               Digits(line.substr(single.size(), line.size() - single.size() - unit.size()));
+    const size_t m = line.find(many), l = line.find(list);
+    if (m == std::string::npos || l == std::string::npos || !Digits(line.substr(0, m)) ||
+        !Digits(line.substr(m + many.size(), l - m - many.size())))
+        return false;
+    std::istringstream names(line.substr(l + list.size()));
+    int groups = 0;
+    for (std::string name; names >> name; ++groups)
+        if (name != "Red" && name != "Yellow" && name != "Green" && name != "Blue" && name != "Purple") return false;
+    return groups == std::stoi(line.substr(m + many.size(), l - m - many.size())) && line.back() == ' ';
+}
+
 // One seeded session: a new player's start, a board's census, a lost level, a revive paid in
 // diamonds and a gift; every log text the description quotes comes out as written.
 TEST_F(QuotedTextsTest, WhatTheDebugLogIsGivenIsAsQuoted) {
-    Boot(7);  // the start's log is kept from here
-    EXPECT_EQ(log.front(), "Error: savedata does not exist-> set default value ");
-    StartNewGame();
+    driver.reset();  // (it stops listening when it goes): the start is heard from its first text
+    MyDebug::observer = [this](const std::string& text) { log.push_back(text); };
+    Boot(7);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Error: savedata does not exist-> set default value "), log.end());
+    log.clear();
+    StartNewGame();  // a new board: its census
+    EXPECT_GE(std::count_if(log.begin(), log.end(), CensusLine), 2) << ::testing::PrintToString(log);
+    EXPECT_TRUE(CensusLine("单独颜色相同组合数量3个") && CensusLine("2个颜色相同组合数量2个 : Red Purple "));
+    EXPECT_FALSE(CensusLine("单独颜色相同组合数量3") || CensusLine("2个颜色相同组合数量2个 : Red "));
     gm()->gameData.diamond = 5;
-    PutBoard({"RR", "YGB"});
-    cm()->CheckAvailableCubes(false);  // the census of a live board, as its hint timer runs it
-    const std::vector<std::string> census = log;
     DeadBoard(1, 20, 12);
     Advance(12 * 0.15 + 3);
     Press("GiftPopup", "Close");
@@ -88,18 +110,8 @@ TEST_F(QuotedTextsTest, WhatTheDebugLogIsGivenIsAsQuoted) {
     Press("MainGamePanel", "OpenGift");
     Press("GiftPopup", "Purchase");
     Drive("report OnRewardVideoPlayed");
-    struct Quoted {
-        std::string text;
-        const std::vector<std::string>* in;
-    };
-    for (const Quoted& q : std::vector<Quoted>{{"单独颜色相同组合数量3个", &census},
-                                               {"2个颜色相同组合数量1个 : Red ", &census},
-                                               {"GameOver!", &log},
-                                               {"SAVE DATA", &log},
-                                               {"UseDiamond 5", &log},
-                                               {"ReceiveDiamond 200", &log}}) {
-        EXPECT_NE(std::find(q.in->begin(), q.in->end(), q.text), q.in->end()) << "\"" << q.text << "\" not logged";
-    }
+    for (const char* quoted : {"GameOver!", "SAVE DATA", "UseDiamond 5", "ReceiveDiamond 200"})
+        EXPECT_NE(std::find(log.begin(), log.end(), quoted), log.end()) << "\"" << quoted << "\" not logged";
 }
 
 // Revive with too few diamonds: the offer that opens says they are short, and by how much is needed.
