@@ -28,6 +28,7 @@
 #include "screens/MainMenuUIManager.h"
 #include "screens/PausePopup.h"
 #include "screens/QuitPopup.h"
+#include "screens/ScreenFocus.h"
 #include "screens/WinPopup.h"
 #include "support/SaveNotice.h"
 #include "support/Texts.h"
@@ -49,6 +50,7 @@ void RegisterGameComponents() {
     fw::ComponentRegistry::Register<HowToPlayPopup>("HowToPlayPopup");
     fw::ComponentRegistry::Register<AdPopup>("AdPopup");
     fw::ComponentRegistry::Register<QuitPopup>("QuitPopup");
+    fw::ComponentRegistry::Register<ScreenFocus>("ScreenFocus");
     fw::ComponentRegistry::Register<WinPopup>("WinPopup");
     fw::ComponentRegistry::Register<Effect_SwitchColor>("Effect_SwitchColor");
 }

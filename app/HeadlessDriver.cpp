@@ -22,6 +22,7 @@
 #include "platform/core/Widgets.h"
 #include "platform/headless/RecordingHost.h"
 #include "presentation/BoardCursor.h"
+#include "screens/ScreenFocus.h"
 #include "screens/UIManagerBase.h"
 #include "support/MyDebug.h"
 #include "support/SaveNotice.h"
@@ -311,6 +312,14 @@ json HeadlessDriver::State() {
     if (auto* kb = gm->gameObject()->GetComponent<KeyboardPlay>(); kb && kb->cursor())
         if (auto cell = kb->cursor()->cursor()) cursor = json::array({cell->row, cell->column});
     state["cursor"] = cursor;
+    // The focused button of the screen on top (the one Enter would press) and whether its
+    // frame shows; null on the level and on a screen without buttons.
+    json focus = nullptr;
+    if (UIManagerBase* top = UIManagerBase::Top())
+        if (ScreenFocus* f = ScreenFocus::Of(top))
+            if (fw::Button* b = f->Focused())
+                focus = {{"screen", top->gameObject()->name}, {"handler", b->handler}, {"arg", b->arg}, {"shown", f->Showing()}};
+    state["focus"] = focus;
     return state;
 }
 

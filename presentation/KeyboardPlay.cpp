@@ -11,15 +11,11 @@
 #include "platform/core/Widgets.h"
 #include "presentation/BoardCursor.h"
 #include "presentation/MainGameUIManager.h"
-#include "screens/HowToPlayPopup.h"
-#include "screens/MainMenuUIManager.h"
-#include "screens/PausePopup.h"
-#include "screens/QuitPopup.h"
+#include "screens/ScreenFocus.h"
 
 namespace {
 
 bool IsBack(fw::Key k) { return k == fw::Key::Escape || k == fw::Key::Backspace || k == fw::Key::Back; }
-bool IsConfirm(fw::Key k) { return k == fw::Key::Enter || k == fw::Key::Space; }
 
 int DigitOf(fw::Key k) {
     switch (k) {
@@ -62,45 +58,23 @@ void KeyboardPlay::OnDestroy() { scene().keyWanted = nullptr; }
 bool KeyboardPlay::Wants(fw::Key k) {
     UIManagerBase* top = UIManagerBase::Top();
     if (!top) return false;
-    if (dynamic_cast<MainGameUIManager*>(top)) return true;
-    if (dynamic_cast<QuitPopup*>(top)) return IsBack(k) || IsConfirm(k);
-    if (dynamic_cast<HowToPlayPopup*>(top)) return IsBack(k) || IsConfirm(k) || k == fw::Key::Left || k == fw::Key::Right;
-    if (dynamic_cast<PausePopup*>(top)) return IsBack(k) || k == fw::Key::P;
-    return IsBack(k);
+    if (ScreenFocus* focus = ScreenFocus::Of(top)) return focus->Wants(k);
+    return dynamic_cast<MainGameUIManager*>(top) != nullptr;
 }
 
 void KeyboardPlay::OnKey(fw::Key k) {
     UIManagerBase* top = UIManagerBase::Top();
     if (!top || !cursor_) return;  // something not ours is on top (a host's video): it has the keys
-    if (dynamic_cast<MainMenuUIManager*>(top)) {
-        if (IsBack(k)) QuitPopup::ShowQuitPopup();
-        return;
-    }
-    if (dynamic_cast<QuitPopup*>(top)) {
-        if (IsBack(k)) top->PressButton("Close");
-        else if (IsConfirm(k)) top->PressButton("Quit");
-        return;
-    }
-    if (dynamic_cast<PausePopup*>(top)) {
-        if (IsBack(k) || k == fw::Key::P) top->PressButton("Close");
-        return;
-    }
-    if (dynamic_cast<HowToPlayPopup*>(top)) {
-        // Its pages turn with the arrows; Enter turns on, and on the last page closes it.
-        if (IsBack(k)) top->PressButton("Close");
-        else if (k == fw::Key::Left) top->PressButton("PrevPage");
-        else if (k == fw::Key::Right) top->PressButton("NextPage");
-        else if (IsConfirm(k) && !top->PressButton("NextPage")) top->PressButton("Close");
+    ScreenFocus::NoteKey(scene());
+    // A screen or popup: its buttons by their focus.
+    if (ScreenFocus* focus = ScreenFocus::Of(top)) {
+        focus->Take(k);
         return;
     }
     if (auto* ui = dynamic_cast<MainGameUIManager*>(top)) {
         InLevel(ui, k);
         cursor_->Refresh();
-        return;
     }
-    // Any other popup: the back key is its close button, where it shows one, else its way
-    // back to the menu (a lost level's view).
-    if (IsBack(k) && !top->PressButton("Close")) top->PressButton("BackToMenu");
 }
 
 void KeyboardPlay::InLevel(MainGameUIManager* ui, fw::Key k) {

@@ -1,10 +1,12 @@
 // Keyboard play: the keys reach the screen on top as its own buttons would be pressed, so
 // every rule and guard of a tap holds. In a level the arrows walk the board's cursor and
 // Enter or Space taps the block under it (the bomb's marker follows the cursor; the colour
-// selector takes arrows and 1 to 4); Tab and 1 to 3 are the item buttons, P the pause button.
-// Escape, Backspace and the phone's back key close the top popup (a lost level's view goes
-// back to the menu), open the pause popup in a level and ask before quitting on the main menu. Lives on the controller's object; makes the
-// cursor's object under the UI root.
+// selector takes arrows and 1 to 4); Tab and 1 to 3 are the item buttons, P the pause button,
+// the back keys (Escape, Backspace, the phone's back key) put an armed item away or pause.
+// Every other screen takes the keys through its focus (screens/ScreenFocus.h): the arrows and
+// Tab move it over the screen's buttons, Enter and Space press it, the back keys close the
+// popup or do what its template says. Lives on the controller's object; makes the cursor's
+// object under the UI root.
 #pragma once
 #include "platform/core/Object.h"
 

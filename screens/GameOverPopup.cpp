@@ -182,7 +182,10 @@ void GameOverPopup::Reborn() {
         gm->Reborn();
         return;
     }
-    gm->level->Own(Closer(GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems())));  // the revive waits for the next press
+    // The revive waits for the next press; the offer says first why it opened.
+    GiftPopup* offer = GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems());
+    if (offer) offer->SayDiamondsShort(5);
+    gm->level->Own(Closer(offer));
 }
 
 void GameOverPopup::PlayAD() {

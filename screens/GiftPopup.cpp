@@ -1,5 +1,7 @@
 #include "screens/GiftPopup.h"
 
+#include <string>
+
 #include "ads/AdManager.h"
 #include "audio/AudioManager.h"
 #include "game/GameManager.h"
@@ -7,6 +9,7 @@
 #include "game/Grants.h"
 #include "presentation/MainGameUIManager.h"
 #include "screens/PathTools.h"
+#include "support/Texts.h"
 #include "support/Tools.h"
 
 static const fw::Color kWhite{1, 1, 1, 1};
@@ -60,6 +63,11 @@ void GiftPopup::InitUI() {
             break;
         default: break;
     }
+}
+
+void GiftPopup::SayDiamondsShort(int needed) {
+    (*this)["short"].Set(Tr("gift.short", {std::to_string(needed)}));
+    SetShown("short", true);
 }
 
 void GiftPopup::Purchase() {

@@ -14,6 +14,9 @@ public:
     // The gift most openers attach: 200 diamonds, 10 bombs and 10 shuffles (no colour switch),
     // with the in-game item counts refreshed where that screen is open.
     static std::function<void()> DiamondsAndItems();
+    // Says first that the player is short of diamonds (`needed` for what was asked), when a
+    // press the player could not pay for opened this offer.
+    void SayDiamondsShort(int needed);
     void Purchase();
     void Close() override;
 

@@ -9,6 +9,7 @@
 #include "screens/AdPopup.h"
 #include "screens/GiftPopup.h"
 #include "screens/PathTools.h"
+#include "screens/QuitPopup.h"
 #include "support/Texts.h"
 #include "support/Tools.h"
 
@@ -17,6 +18,8 @@ MainMenuUIManager::MainMenuUIManager() {
     RegisterHandler("LoadGame", [this](const std::string&) { LoadGame(); });
     RegisterHandler("OpenGift", [this](const std::string&) { OpenGift(); });
     RegisterHandler("PlayAD", [this](const std::string&) { PlayAD(); });
+    // The back key's action here (no button shows it): ask before quitting.
+    RegisterHandler("AskToQuit", [](const std::string&) { QuitPopup::ShowQuitPopup(); });
 }
 
 fw::SceneObject* MainMenuUIManager::ShowMainMenuUI() {
@@ -81,7 +84,7 @@ void MainMenuUIManager::LoadGame() {
     GameManager* gm = GameManager::Instance();
     if (NoBoardSaved(gm->gameData)) {
         if (gm->gameData.diamond < 10) {
-            OpenGift();
+            if (GiftPopup* offer = GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems())) offer->SayDiamondsShort(10);
             return;
         }
         gm->audioManager->PlayAudio(Audio_Type_Enum::Audio_Type_UIStart);
@@ -97,7 +100,7 @@ void MainMenuUIManager::OpenGift() {
     GiftPopup::ShowGiftPopup(3, GiftPopup::DiamondsAndItems());
 }
 
-// What the advert grants, by the names the item buttons and gifts use ("炸弹x1,换色x1,重排x1").
+// What the advert grants, by the names the item buttons and gifts use ("星星爆破x1,改变颜色x1,重新排列x1").
 std::string MainMenuUIManager::AdvertReward() {
     std::vector<std::string> args;
     for (const ItemInfo& item : kItems) {

@@ -1,10 +1,12 @@
 // Every screen in every language, photographed in the real window under Xvfb and kept in the
-// build tree (screens/<lang>/), so a change to a text or a layout can be looked at.
+// build tree (screens/<lang>/), so a change to a text or a layout can be looked at. One test per
+// screen, so ctest takes them side by side.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ const std::string kSeen = "advance 0.5\npress HowToPlayPopup Close\nadvance 0.5\
 struct Shot {
     std::string name, commands;
 };
+// ctest lists a shot by its name.
+void PrintTo(const Shot& shot, std::ostream* os) { *os << shot.name; }
 
 const std::vector<Shot>& Shots() {
     static const std::vector<Shot> shots = {
@@ -49,39 +53,51 @@ const std::vector<Shot>& Shots() {
         {"revive_gift", std::string("press MainMenuPanel NewGame\nadvance 3\nboard ") + kLast + "\ntap 0 0\nadvance 4"},
         {"game_over", std::string("press MainMenuPanel NewGame\nadvance 3\nboard ") + kLast +
                           "\ntap 0 0\nadvance 4\npress GiftPopup Close\nadvance 1"},
+        {"diamonds_short", std::string("press MainMenuPanel NewGame\nadvance 3\nboard ") + kLast +
+                               "\ntap 0 0\nadvance 4\npress GiftPopup Close\nadvance 1\npress GameOverPopup Reborn\nadvance 1"},
+        {"focus", kSeen + "key down\nadvance 0.5"},
+        {"focus_pause", "press MainMenuPanel NewGame\nadvance 3\nkey escape\nadvance 1\nkey up\nadvance 0.3"},
     };
     return shots;
 }
 
-TEST(ScreensInEveryLanguage, EachScreenIsPhotographedInEachLanguage) {
+class ScreensInEveryLanguage : public ::testing::TestWithParam<Shot> {};
+
+// The shot in both languages, each run from a fresh start of its own (its own data folder), so
+// no shot depends on another and they can run at once.
+TEST_P(ScreensInEveryLanguage, IsPhotographedInEachLanguage) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const Shot& shot = GetParam();
     const fs::path root = fs::path(CUBEFALL_BUILD_DIR) / "screens";
+    std::vector<fw::Image> shots;
     for (const char* lang : {"zh", "en"}) {
-        const fs::path dir = root / lang;
-        fs::remove_all(dir);
+        const fs::path dir = root / lang, data = dir / ("data-" + shot.name);
         fs::create_directories(dir);
-        // One run per shot, each from a fresh start, so no shot depends on another.
-        for (const Shot& shot : Shots()) {
-            const fs::path script = dir / (shot.name + ".txt"), png = dir / (shot.name + ".png");
-            std::ofstream(script) << shot.commands << "\nscreenshot " << png.string() << "\nquit\n";
-            const std::string cmd = "xvfb-run -a -s '-screen 0 1024x1024x24' " + std::string(CUBEFALL_BINARY) +
-                                    " --hidden --seed 3 --clear-data --lang " + lang + " --data " + (dir / "data").string() +
-                                    " --script " + script.string() + " > " + (dir / (shot.name + ".log")).string() + " 2>&1";
-            ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / (shot.name + ".log"));
-            fw::Image img;
-            std::string err;
-            ASSERT_TRUE(fw::LoadPng(png.string(), 4, img, &err)) << shot.name << ": " << err;
-            fs::remove(script);
-        }
+        fs::remove_all(data);
+        const fs::path script = dir / (shot.name + ".txt"), png = dir / (shot.name + ".png");
+        fs::remove(png);
+        std::ofstream(script) << shot.commands << "\nscreenshot " << png.string() << "\nquit\n";
+        const std::string cmd = "xvfb-run -a -s '-screen 0 1024x1024x24' " + std::string(CUBEFALL_BINARY) +
+                                " --hidden --seed 3 --clear-data --lang " + lang + " --data " + data.string() +
+                                " --script " + script.string() + " > " + (dir / (shot.name + ".log")).string() + " 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / (shot.name + ".log"));
+        fw::Image img;
+        std::string err;
+        ASSERT_TRUE(fw::LoadPng(png.string(), 4, img, &err)) << shot.name << ": " << err;
+        shots.push_back(std::move(img));
+        fs::remove(script);
+        fs::remove_all(data);
     }
     // The language changes what the screens say.
-    for (const char* name : {"menu", "pause", "game_over", "howtoplay"}) {
-        fw::Image zh, en;
-        std::string err;
-        ASSERT_TRUE(fw::LoadPng((root / "zh" / (std::string(name) + ".png")).string(), 4, zh, &err));
-        ASSERT_TRUE(fw::LoadPng((root / "en" / (std::string(name) + ".png")).string(), 4, en, &err));
-        EXPECT_NE(zh.pixels, en.pixels) << name << " looks the same in both languages";
+    for (const char* name : {"menu", "pause", "game_over", "howtoplay", "diamonds_short"}) {
+        if (shot.name == name) {
+            EXPECT_NE(shots[0].pixels, shots[1].pixels) << name << " looks the same in both languages";
+        }
     }
 }
+
+std::string ShotName(const ::testing::TestParamInfo<Shot>& shot) { return shot.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreensInEveryLanguage, ::testing::ValuesIn(Shots()), ShotName);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Keyboard play through the headless driver, as a player at a keyboard: the cursor, Enter as a
-// tap, the items by keys, Escape through popups in order, the quit confirmation, the mouse's
-// hover and the guard of a popup that has just opened.
+// tap, the items by keys, the focus on every other screen's buttons, a whole game by keys,
+// Escape through popups in order, the quit confirmation, the mouse's hover and the guard of a
+// popup that has just opened.
 #include <functional>
 
 #include "../common/GameFixture.h"
@@ -9,6 +10,7 @@
 #include "presentation/BoardCursor.h"
 #include "presentation/MainGameUIManager.h"
 #include "screens/HowToPlayPopup.h"
+#include "screens/ScreenFocus.h"
 
 namespace {
 
@@ -45,6 +47,14 @@ protected:
         ASSERT_FALSE(Open("QuitPopup"));
     }
     BoardCursor* cursor() { return gm()->gameObject()->GetComponent<KeyboardPlay>()->cursor(); }
+    // The focused button as "Screen Handler[ Arg]", with "*" when its frame shows; "" for none.
+    std::string Focus() {
+        const json f = State()["focus"];
+        if (f.is_null()) return "";
+        std::string arg = f["arg"];
+        return f["screen"].get<std::string>() + " " + f["handler"].get<std::string>() + (arg.empty() ? "" : " " + arg) +
+               (f["shown"].get<bool>() ? " *" : "");
+    }
     std::vector<std::string> HostCalls() { return State()["host"].get<std::vector<std::string>>(); }
 };
 
@@ -223,6 +233,147 @@ TEST_F(KeyboardTest, HowToPlayTurnsItsPagesByKeys) {
     Frames(1);
     EXPECT_FALSE(Open("HowToPlayPopup"));
     EXPECT_FALSE(Open("QuitPopup"));
+}
+
+// The focus on a popup's buttons: the arrows go to the nearest button that way, Tab through all
+// in the template's order and round, Enter presses the focused one; its frame shows from the
+// first key until a finger or the mouse is used.
+TEST_F(KeyboardTest, TheFocusWalksAPopupsButtonsAndEnterPressesIt) {
+    StartOn(kSmall);
+    Key("escape");
+    ASSERT_TRUE(Open("PausePopup"));
+    EXPECT_EQ(Focus(), "PausePopup Close *") << "resume first, shown: the pause came by a key";
+    struct Step {
+        const char* key;
+        const char* focus;
+    };
+    // sound music language / resume / home, the "?" top left and the cross top right.
+    for (const Step& s : std::vector<Step>{{"up", "ChangeSetting music"},
+                                           {"left", "ChangeSetting sound"},
+                                           {"left", "ChangeSetting sound"},  // nothing that way (the "?" is more up than left): it stays
+                                           {"up", "ShowHelp"},
+                                           {"right", "ChangeSetting music"},
+                                           {"right", "ChangeLanguage"},
+                                           {"up", "Close"},  // the cross
+                                           {"down", "ChangeLanguage"},
+                                           {"down", "Close"},  // resume
+                                           {"down", "BackToMenu"},
+                                           {"down", "BackToMenu"},
+                                           {"tab", "ChangeSetting sound"},  // the template's order: resume, home, then the rest
+                                           {"tab", "ChangeSetting music"},
+                                           {"tab", "ChangeLanguage"},
+                                           {"tab", "Close"},
+                                           {"tab", "ShowHelp"},
+                                           {"tab", "Close"},  // round to resume
+                                           {"tab", "BackToMenu"}}) {
+        Key(s.key);
+        EXPECT_EQ(Focus(), std::string("PausePopup ") + s.focus + " *") << "after " << s.key;
+    }
+    Keys({"tab", "enter"});  // the sound switch, pressed
+    EXPECT_FALSE(gm()->gameData.sound);
+    EXPECT_EQ(Focus(), "PausePopup ChangeSetting sound *");
+    Key("space");
+    EXPECT_TRUE(gm()->gameData.sound);
+    // A finger takes over: the frame goes, the focus stays where it was for the next key.
+    scene().QueueTapAt({0, -600, 0});  // the dimmed backdrop
+    Frames(1);
+    EXPECT_EQ(Focus(), "PausePopup ChangeSetting sound");
+    EXPECT_FALSE(Screen("PausePopup")->GetComponentInChildren<ScreenFocus>()->Showing());
+    Key("right");
+    EXPECT_EQ(Focus(), "PausePopup ChangeSetting music *");
+    Key("p");  // the template's own key: closes it, as P opened it
+    Frames(1);
+    EXPECT_FALSE(Open("PausePopup"));
+    EXPECT_EQ(Focus(), "") << "the level has its cursor, not a focus";
+}
+
+// The whole game with nothing but keys: how to play, the menu, levels won and lost, the gift
+// and the revive of a loss, the pause popup's switches, back to the menu, a gift there, and
+// Continue. Only the boards (put on as fixtures) and the host's video reports are not keys.
+TEST_F(KeyboardTest, AWholeGameByKeysAlone) {
+    auto board = [this](const std::string& picture) {
+        auto answer = driver->Handle("board " + picture);
+        ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();
+        Advance(1);
+    };
+    // A new player: how to play over the menu, focus on "next"; Enter turns every page, then closes it.
+    ASSERT_TRUE(Open("HowToPlayPopup"));
+    Key("down");
+    EXPECT_EQ(Focus(), "HowToPlayPopup NextPage *");
+    Keys({"enter", "enter", "enter"});
+    EXPECT_EQ(Focus(), "HowToPlayPopup Close *") << "the last page's button";
+    Key("enter");
+    Frames(1);
+    EXPECT_FALSE(Open("HowToPlayPopup"));
+    EXPECT_EQ(Focus(), "MainMenuPanel NewGame *");
+    gm()->gameData.diamond = 5;  // what one revive costs
+    Key("enter");
+    Advance(0.3);
+    Settle();
+    ASSERT_TRUE(Open("MainGamePanel"));
+    EXPECT_EQ(gm()->gameStatus->currentLevel, 1);
+
+    // Level 1, lost: the greens go and twelve lone blocks are left, no reward.
+    board("........../........../........../........../........../........../........../........../RYRYRY..../YRYRYRGG..");
+    Keys({"right", "right", "right", "right", "right", "right", "right", "enter"});  // shown, then six steps
+    Settle();
+    Advance(12 * 0.15 + 3);
+    ASSERT_TRUE(Shown("GameOverPopup", "lose"));
+    ASSERT_TRUE(Open("GiftPopup"));  // the revive pack comes first
+    EXPECT_EQ(Focus(), "GiftPopup Purchase *");
+    Key("escape");
+    Frames(1);
+    EXPECT_EQ(Focus(), "GameOverPopup Reborn *");
+    Key("enter");  // the revive, for the 5 diamonds
+    Advance(0.5);
+    Settle();
+    EXPECT_EQ(gm()->gameData.diamond, 0);
+    EXPECT_FALSE(Open("GameOverPopup"));
+    EXPECT_EQ(gm()->gameStatus->currentLevel, 1);
+
+    // Level 1 again, won: a pair and nothing else, the whole reward; the next level follows.
+    board("........../........../........../........../........../........../........../........../........../RR........");
+    Keys({"left", "enter"});
+    Settle();
+    Advance(12);
+    EXPECT_EQ(gm()->gameStatus->currentLevel, 2);
+    Settle();
+    const int score = gm()->gameStatus->currentScore;
+    EXPECT_GE(score, 3800);
+
+    // Pause: both switches off and on by keys, then back to the menu.
+    Key("escape");
+    ASSERT_TRUE(Open("PausePopup"));
+    Keys({"up", "left", "enter", "right", "enter"});
+    EXPECT_FALSE(gm()->gameData.sound);
+    EXPECT_FALSE(gm()->gameData.music);
+    Keys({"enter", "left", "enter"});
+    EXPECT_TRUE(gm()->gameData.sound);
+    EXPECT_TRUE(gm()->gameData.music);
+    Keys({"down", "down", "enter"});  // resume, then home: the menu
+    Frames(1);
+    ASSERT_TRUE(Open("MainMenuPanel"));
+    EXPECT_FALSE(Open("MainGamePanel"));
+
+    // The menu offers its gift: watched by keys, granted by the host's report.
+    ASSERT_TRUE(Open("GiftPopup"));
+    EXPECT_EQ(Focus(), "GiftPopup Purchase *");
+    Key("enter");
+    EXPECT_EQ(HostCalls(), (std::vector<std::string>{"PlayRewardVideo(true)"}));
+    Drive("report OnRewardVideoPlayed");
+    Frames(1);
+    EXPECT_EQ(gm()->gameData.diamond, 200);
+    EXPECT_FALSE(Open("GiftPopup"));
+
+    // Continue: one step down from New game.
+    EXPECT_EQ(Focus(), "MainMenuPanel NewGame *");
+    Keys({"down", "enter"});
+    Advance(0.3);
+    Settle();
+    EXPECT_TRUE(Open("MainGamePanel"));
+    EXPECT_EQ(gm()->gameStatus->currentLevel, 2);
+    EXPECT_EQ(gm()->gameStatus->currentScore, score);
+    EXPECT_TRUE(gm()->level->Playing());
 }
 
 // A lost level: the loss's gift popup first, then the lost view's way back to the menu.

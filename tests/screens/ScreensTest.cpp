@@ -1,5 +1,7 @@
 // The screen framework (keyed look-up, Init and Close hooks, template paths) and the rewards
 // that arrive after a watched video.
+#include <fstream>
+
 #include "LevelEndFixture.h"
 #include "platform/core/Template.h"
 #include "screens/AdPopup.h"
@@ -85,7 +87,7 @@ TEST_F(ScreensTest, AdvertWithoutARewardClosesAndGrantsNothing) {
 TEST_F(ScreensTest, MenuAdvertGivesOneOfEachItem) {
     Drive("press MainMenuPanel PlayAD");
     // Named as the item buttons and gifts name them.
-    EXPECT_EQ(Text("AdPopup", "content"), "炸弹x1,换色x1,重排x1");
+    EXPECT_EQ(Text("AdPopup", "content"), "星星爆破x1,改变颜色x1,重新排列x1");
     Press("AdPopup", "PlayAD");
     Drive("report OnRewardVideoPlayed");
     EXPECT_EQ(gm()->gameData.item1Count, 11);
@@ -143,6 +145,16 @@ TEST_F(ScreensTest, ABestScoreSetByALossShowsOnTheMenuAfterIt) {
     Press("PausePopup", "BackToMenu");
     EXPECT_TRUE(Shown("MainMenuPanel", "best"));
     EXPECT_EQ(Text("MainMenuPanel", "best"), "最高分 2500");
+}
+
+// The desktop's reward video covers the screen below it whole: none of its texts show through.
+TEST_F(ScreensTest, TheRewardVideoHidesWhatIsUnderIt) {
+    std::ifstream in(std::string(CUBEFALL_SOURCE_DIR) + "/assets/UIPrefabs/Host/RewardVideo.json");
+    const nlohmann::json video = nlohmann::json::parse(in);
+    const nlohmann::json& backdrop = video.at("components").at(0);
+    ASSERT_EQ(backdrop.at("type"), "Sprite");
+    EXPECT_EQ(backdrop.at("size"), nlohmann::json::array({720, 1280}));
+    EXPECT_FLOAT_EQ(fw::ParseColor(backdrop.at("color")).a, 1.f);
 }
 
 }  // namespace

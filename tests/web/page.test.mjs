@@ -392,12 +392,12 @@ for (const [how, press] of [["the phone's back button", (page) => page.goBack()]
 }
 
 // Keys on a keyboard reach the game as natively: the cursor shows, Enter clears the group under
-// it; in the menu Tab is left to the page.
+// it; a key the menu has no use for (its buttons take the arrows, Tab and Enter) is left to the page.
 test("the keyboard plays in the page: arrows walk the cursor, Enter clears as a tap there would", () => withPhone(async (context) => {
   const page = await open(context, url + "?seed=11&no-sw");
   // Seen after the game's own listener: whether the game kept the key from the page.
   await page.evaluate(() => { window.keysSeen = []; addEventListener("keydown", (e) => keysSeen.push([e.key, e.defaultPrevented])); });
-  await page.keyboard.press("Tab");
+  await page.keyboard.press("1");
   await touchButton(page, "MainMenuPanel", "NewGame");
   let s = await settle(page, full);
   await page.keyboard.press("ArrowRight");  // the first key shows the cursor
@@ -412,7 +412,7 @@ test("the keyboard plays in the page: arrows walk the cursor, Enter clears as a 
   s = await settle(page, (t) => t.board.join() !== s.board.join());
   assert.deepEqual(s.board, want);
   const seen = await page.evaluate(() => keysSeen);
-  assert.deepEqual(seen[0], ["Tab", false], "the menu leaves Tab to the page");
+  assert.deepEqual(seen[0], ["1", false], "the menu leaves a key it does not use to the page");
   assert.deepEqual(seen[1], ["ArrowRight", true], "a level takes the arrows");
 }));
 

@@ -1,5 +1,6 @@
-// The keyboard cursor: a cool white frame around one cell, with a soft glow, so it reads on
-// every block colour and never looks like the bomb's gold marker.
+// The keyboard's frames: the cursor, a cool white frame around one cell, with a soft glow, so it
+// reads on every block colour and never looks like the bomb's gold marker; and the same frame
+// around the focused button of a screen (the cursor's own frame for a round one).
 #include <algorithm>
 #include <cmath>
 
@@ -10,10 +11,10 @@ namespace artgen {
 
 namespace {
 
-void PaintCursor(Canvas& cv) {
+void PaintFrame(Canvas& cv, float radius, float ring, bool ticks) {
     const float w = float(cv.width()), h = float(cv.height());
     const Vec2 c = cv.centre();
-    const float inset = 7, radius = 13, ring = 3.2f;
+    const float inset = 7;
     const Color glow = Rgb(120, 230, 255), light = Rgb(255, 255, 255), mid = Rgb(200, 244, 255), deep = Rgb(30, 110, 170);
     cv.Fill([&](Vec2 p) {
         const float edge = SdRoundRect(p, c, {w / 2 - inset, h / 2 - inset}, radius);
@@ -29,6 +30,7 @@ void PaintCursor(Canvas& cv) {
         out = Over(Ink(body, cv.Cover(ringD)), out);
         return out;
     });
+    if (!ticks) return;
     // Bright corner ticks: the frame reads as a cursor even over the lightest block.
     cv.Fill([&](Vec2 p) {
         const Vec2 q{std::min(p.x, w - p.x), std::min(p.y, h - p.y)};
@@ -40,6 +42,11 @@ void PaintCursor(Canvas& cv) {
 
 }  // namespace
 
-void AddCursorArt(Painters& out) { out.Add("cursor", PaintCursor); }
+void AddCursorArt(Painters& out) {
+    out.Add("cursor", [](Canvas& cv) { PaintFrame(cv, 13, 3.2f, true); });
+    // Drawn at half the size of the wide buttons it frames (the atlas is full): stretched, the
+    // corners stay round and the ring about as thick as the cursor's.
+    out.Add("focus_wide", [](Canvas& cv) { PaintFrame(cv, 15, 1.8f, false); });
+}
 
 }  // namespace artgen
