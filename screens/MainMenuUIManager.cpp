@@ -102,12 +102,7 @@ void MainMenuUIManager::OpenGift() {
 
 // What the advert grants, by the names the item buttons and gifts use ("星星爆破x1,改变颜色x1,重新排列x1").
 std::string MainMenuUIManager::AdvertReward() {
-    std::vector<std::string> args;
-    for (const ItemInfo& item : kItems) {
-        args.push_back(Tr(item.nameKey));
-        args.push_back(std::to_string(Grants::kAdvert.items[item.number - 1]));
-    }
-    return Tr("ad.items", args);
+    return Tr("ad.items");  // composed from the item table and the advert's grant
 }
 
 void MainMenuUIManager::PlayAD() {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "game/Grants.h"
+#include "game/ItemTable.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Template.h"
@@ -57,6 +59,46 @@ std::string LanguageFromEnvironment() {
     return LanguageFor(preferred);
 }
 
+std::string ListItems(const std::map<std::string, std::string>& table, const std::array<int, kItemCount>& counts,
+                      const ItemListStyle& style) {
+    auto text = [&table](const std::string& key) {
+        auto it = table.find(key);
+        return it == table.end() ? key : it->second;
+    };
+    std::vector<std::string> names, one;
+    int same = -1;
+    for (const ItemInfo& item : kItems) {
+        const int n = counts[static_cast<size_t>(item.number - 1)];
+        if (n <= 0) continue;
+        names.push_back(text(item.nameKey));
+        one.push_back(fw::TextTable::Fill(text(style.item), {names.back(), std::to_string(n)}));
+        same = same == -1 || same == n ? n : -2;
+    }
+    auto join = [](const std::vector<std::string>& parts, const std::string& gap) {
+        std::string out;
+        for (size_t i = 0; i < parts.size(); ++i) out += (i ? gap : "") + parts[i];
+        return out;
+    };
+    if (style.each && names.size() > 1 && same > 0)
+        return fw::TextTable::Fill(text(style.each), {join(names, text(style.joint)), std::to_string(same)});
+    return join(one, text(style.gap));
+}
+
+// The texts that list items are composed from the item table and the grants in every language,
+// so an item added to the table is named wherever the game lists items.
+void ComposeItemTexts(fw::TextTable& texts) {
+    for (const std::string& lang : kLanguages) {
+        const auto* table = texts.Table(lang);
+        if (!table) continue;
+        const auto items = [&](const Grant& g, const ItemListStyle& style) { return ListItems(*table, g.items, style); };
+        const std::string welcome = table->count("menu.first_reward") ? table->at("menu.first_reward") : "{0}";
+        texts.Set(lang, "menu.first_reward", fw::TextTable::Fill(welcome, {items(Grants::kWelcome, kItemList)}));
+        texts.Set(lang, "gift.all_items", items(Grants::kRevive, kItemList));
+        texts.Set(lang, "gift.bomb_shuffle", items(Grants::kGift, kItemRow));
+        texts.Set(lang, "ad.items", items(Grants::kAdvert, kAdvertItems));
+    }
+}
+
 void LoadTexts(fw::Scene& scene) {
     for (const std::string& lang : kLanguages) {
         const std::string path = "Texts/" + lang + ".json";
@@ -65,6 +107,7 @@ void LoadTexts(fw::Scene& scene) {
             throw std::runtime_error("no text table " + scene.resources().FullPath(path));
         scene.texts().Load(lang, text, scene.resources().FullPath(path));
     }
+    ComposeItemTexts(scene.texts());
     scene.texts().SetFallback(kLanguages.front());
     scene.SetLanguage(kLanguages.front());
 }

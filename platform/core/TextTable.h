@@ -11,6 +11,10 @@ public:
     // A flat JSON object of key -> text. Throws std::runtime_error naming `where` on bad input.
     void Load(const std::string& language, const std::string& json, const std::string& where);
     bool Has(const std::string& language) const { return tables_.count(language) != 0; }
+    // Adds (or replaces) one text of a loaded language: texts the game composes from its own tables.
+    void Set(const std::string& language, const std::string& key, const std::string& text) {
+        if (auto it = tables_.find(language); it != tables_.end()) it->second[key] = text;
+    }
     std::vector<std::string> Languages() const;
     const std::map<std::string, std::string>* Table(const std::string& language) const;
 

@@ -3,6 +3,8 @@
 // screen, so ctest takes them side by side.
 #include <gtest/gtest.h>
 
+#include "support/Texts.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +72,7 @@ TEST_P(ScreensInEveryLanguage, IsPhotographedInEachLanguage) {
     const Shot& shot = GetParam();
     const fs::path root = fs::path(CUBEFALL_BUILD_DIR) / "screens";
     std::vector<fw::Image> shots;
-    for (const char* lang : {"zh", "en"}) {
+    for (const std::string& lang : kLanguages) {
         const fs::path dir = root / lang, data = dir / ("data-" + shot.name);
         fs::create_directories(dir);
         fs::remove_all(data);

@@ -3,6 +3,8 @@
 // smaller than 12 pixels in the default 450 x 800 window.
 #include <gtest/gtest.h>
 
+#include "support/Texts.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,7 +62,8 @@ protected:
         ASSERT_FALSE(data.empty());
         std::string err;
         ASSERT_TRUE(font.Load(ReadAll(data + "/font.json"), &err)) << err;
-        for (const char* lang : {"zh", "en"}) texts.Load(lang, ReadAll(data + "/Texts/" + lang + ".json"), lang);
+        for (const std::string& lang : kLanguages) texts.Load(lang, ReadAll(data + "/Texts/" + lang + ".json"), lang);
+        ComposeItemTexts(texts);
         resources.SetRoot(data);
         for (const char* dir : {"UIPrefabs", "Pools"})
             for (const auto& e : fs::recursive_directory_iterator(fs::path(data) / dir)) {
@@ -119,7 +122,7 @@ TEST_F(ButtonTextTest, TheButtonsOfAScreenShareTheLargestSizeAtWhichAllFit) {
             if (d.onButton && !Texts(d).empty() && d.label->value("text", "").rfind("@", 0) == 0) onButtons.push_back(&d);
         if (onButtons.size() < 2) continue;
         const float shared = onButtons.front()->label->value("fontSize", 32.f) * onButtons.front()->scale;
-        for (const char* lang : {"zh", "en"}) {
+        for (const std::string& lang : kLanguages) {
             ASSERT_TRUE(texts.SetLanguage(lang));
             for (const Drawn* d : onButtons) {
                 SCOPED_TRACE(std::string(lang) + " " + path + d->where);
@@ -132,7 +135,7 @@ TEST_F(ButtonTextTest, TheButtonsOfAScreenShareTheLargestSizeAtWhichAllFit) {
 
 TEST_F(ButtonTextTest, NoTextIsSmallerThanTwelvePixelsInTheDefaultWindow) {
     int checked = 0;
-    for (const char* lang : {"zh", "en"}) {
+    for (const std::string& lang : kLanguages) {
         ASSERT_TRUE(texts.SetLanguage(lang));
         for (const auto& [path, root] : screens) {
             std::vector<Drawn> drawn;

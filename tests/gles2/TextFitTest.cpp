@@ -2,6 +2,8 @@
 // and the game's font has each of its characters.
 #include <gtest/gtest.h>
 
+#include "support/Texts.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,7 +72,8 @@ protected:
         ASSERT_FALSE(data.empty());
         std::string err;
         ASSERT_TRUE(font.Load(ReadAll(data + "/font.json"), &err)) << err;
-        for (const char* lang : {"zh", "en"}) texts.Load(lang, ReadAll(data + "/Texts/" + lang + ".json"), lang);
+        for (const std::string& lang : kLanguages) texts.Load(lang, ReadAll(data + "/Texts/" + lang + ".json"), lang);
+        ComposeItemTexts(texts);
         resources.SetRoot(data);
     }
     std::vector<Shown> AllShown() {
@@ -119,7 +122,7 @@ protected:
 TEST_F(TextFitTest, EveryTextOfEveryLanguageFitsItsLabel) {
     const std::vector<Shown> shown = AllShown();
     ASSERT_GT(shown.size(), 30u);
-    for (const char* lang : {"zh", "en"}) {
+    for (const std::string& lang : kLanguages) {
         ASSERT_TRUE(texts.SetLanguage(lang));
         for (const Shown& s : shown) {
             SCOPED_TRACE(std::string(lang) + " " + s.where + " @" + s.key);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "LevelEndFixture.h"
+#include "support/Texts.h"
 #include "platform/core/TextTable.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(QuotedTextsTest, WhatTheDebugLogIsGivenIsAsQuoted) {
 
 // Revive with too few diamonds: the offer that opens says they are short, and by how much is needed.
 TEST_F(QuotedTextsTest, ARevivePressedWithoutTheDiamondsSaysSoBeforeTheOffer) {
-    for (const char* lang : {"zh", "en"}) {
+    for (const std::string& lang : kLanguages) {
         SCOPED_TRACE(lang);
         Boot(7, nullptr, lang);
         StartNewGame();
