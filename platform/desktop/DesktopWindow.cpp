@@ -120,7 +120,6 @@ bool DesktopWindow::FollowSize() {
 }
 
 void DesktopWindow::FramebufferSize(int& w, int& h) const { glfwGetFramebufferSize(window_, &w, &h); }
-void DesktopWindow::WindowSize(int& w, int& h) const { glfwGetWindowSize(window_, &w, &h); }
 
 bool DesktopWindow::Fullscreen() const { return glfwGetWindowMonitor(window_) != nullptr; }
 

@@ -30,8 +30,8 @@ public:
     bool CanPresentRegion() const { return copySubBuffer_ != nullptr; }
     // Puts that part of the back buffer on screen. False when it could not: the server refused
     // the copy (the drawable has not followed a size change yet, say), and the frame was swapped
-    // whole instead, so the back buffer's pixels are no longer known. After a few refusals the
-    // window swaps for good (CanPresentRegion turns false).
+    // whole instead, so the back buffer's pixels are no longer known. After three refusals in a
+    // row the window swaps for good (CanPresentRegion turns false).
     bool PresentRegion(int x, int y, int w, int h);
     void FramebufferSize(int& w, int& h) const;
     // Before drawing a frame: where the framebuffer's size changed since the last frame, the
@@ -41,7 +41,6 @@ public:
     // F11: fullscreen on the monitor the window is on, and back to the window as it was.
     void ToggleFullscreen();
     bool Fullscreen() const;
-    void WindowSize(int& w, int& h) const;  // in screen coordinates
     // What the window shows on screen now, as the X server has it (rows top first); empty
     // where that cannot be read. Scripted runs compare it, not the back buffer.
     Image Shown() const;
