@@ -363,7 +363,7 @@ long long WholeNumber(const std::string& name, const std::string& text, long lon
 void ParseOptions(int argc, char** argv, GameOptions& options, bool& driven) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const std::string name = "?" + a.substr(2) + "=";
+        const std::string name = "?" + (a.rfind("--", 0) == 0 ? a.substr(2) : a) + "=";
         auto value = [&]() -> std::string {
             if (i + 1 >= argc) throw BadValue(name + " needs a value");
             return argv[++i];

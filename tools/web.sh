@@ -43,13 +43,20 @@ cmake -S . -B build-web/wasm -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/
 cmake --build build-web/wasm -j "$jobs"
 echo "cubefall: the page is in build-web/site (open index.html through a web server, not as a file)"
 if [ $test = 1 ]; then
-  cubefall_install "${CUBEFALL_BROWSER_PACKAGES[@]}"
+  # Both browsers: Debian's chromium headless, Debian's firefox-esr with a window under Xvfb
+  # (headless Firefox here has no WebGL).
+  cubefall_install "${CUBEFALL_BROWSER_PACKAGES[@]}" firefox-esr xvfb xauth
   command -v npm >/dev/null 2>&1 || cubefall_install npm
-  # playwright-core only, pinned by the lock file; it drives Debian's chromium, no browser download.
-  if [ ! -f tests/web/node_modules/playwright-core/package.json ]; then
-    (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  # playwright-core and puppeteer-core only, pinned by the lock file; they drive Debian's browsers,
+  # nothing is downloaded for them.
+  if [ ! -f tests/web/node_modules/playwright-core/package.json ] || [ ! -f tests/web/node_modules/puppeteer-core/package.json ]; then
+    (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   fi
+  echo "cubefall: the page in chromium"
   CUBEFALL_BINARY="$PWD/$native/cubefall" node --test tests/web/page.test.mjs
+  echo "cubefall: the page in firefox-esr"
+  CUBEFALL_BINARY="$PWD/$native/cubefall" CUBEFALL_BROWSER=firefox \
+    xvfb-run -a -s "-screen 0 1600x1200x24" node --test --test-concurrency=1 tests/web/page.test.mjs
 fi
 if [ $play = 1 ] && [ $serve = 1 ]; then
   exec node web/serve.mjs build-web/site --host "$host" --port "$port"

@@ -93,13 +93,12 @@
   // over it where they stand (platform/web/WebCanvas.cpp). The font's grey distance field goes
   // into a one-channel texture.
   const bitmapOptions = { premultiplyAlpha: "none", colorSpaceConversion: "none" };
-  const picture = (file) => fetch(file)
-    .then((r) => counted(file, r))
-    .then((b) => createImageBitmap(new Blob([b], { type: "image/webp" }), bitmapOptions));
-  const atlasReady = Promise.all([picture("atlas.webp"), pieces.length ? picture("atlas-sharp.webp") : null]).then(async ([atlas, sharp]) => {
+  const blob = (file) => fetch(file).then((r) => counted(file, r)).then((b) => new Blob([b], { type: "image/webp" }));
+  const picture = (file) => blob(file).then((b) => createImageBitmap(b, bitmapOptions));
+  const atlasReady = Promise.all([picture("atlas.webp"), pieces.length ? blob("atlas-sharp.webp") : null]).then(async ([atlas, sharp]) => {
+    // Each piece cut as it is decoded (a cut of a decoded bitmap loses its colours in Firefox).
     Cubefall.images.atlasPieces = await Promise.all(pieces.map((p) =>
       createImageBitmap(sharp, p.x, p.y, p.w, p.h, bitmapOptions).then((bitmap) => ({ x: p.x, y: p.y, bitmap }))));
-    if (sharp && sharp.close) sharp.close();
     Cubefall.images.atlas = atlas;
     performance.mark("cubefall:atlas");
   });
@@ -117,6 +116,7 @@
     performance.measure("cubefall:font-to-alpha", { start: t0, end: performance.now() });
   });
   const imagesReady = Promise.all([atlasReady, fontReady]);
+  imagesReady.catch(() => {});  // said by the start (preRun), once the code runs
 
   // --- sound
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;

@@ -1,5 +1,6 @@
 // Shared by the browser tests and the benchmark: the page served on 127.0.0.1, Debian's
-// chromium through playwright-core (headless, WebGL on SwiftShader), a phone-sized context.
+// chromium through playwright-core (headless, WebGL on SwiftShader), or with CUBEFALL_BROWSER=firefox
+// Debian's firefox-esr through puppeteer-core (tests/web/firefox.mjs), a phone-sized context.
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -12,7 +13,10 @@ export async function startServer() {
   return serve(SITE, { port: 0, host: "127.0.0.1" });
 }
 
+export const FIREFOX = process.env.CUBEFALL_BROWSER === "firefox";
+
 export async function launch() {
+  if (FIREFOX) return (await import("./firefox.mjs")).launchFirefox();
   return chromium.launch({
     executablePath: process.env.CUBEFALL_CHROMIUM || "/usr/bin/chromium",
     headless: true,
