@@ -80,6 +80,11 @@ pid_t Start(const std::string& game, const fs::path& data, uint32_t seed, const 
         ::close(in[0]);
         ::close(in[1]);
         if (traced) {
+            // A sanitized build's leak check stops the world with ptrace, which a traced
+            // process cannot: the replay leaves it to the untraced runs.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
             ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
             ::raise(SIGSTOP);
         }
