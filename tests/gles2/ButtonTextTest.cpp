@@ -1,5 +1,5 @@
-// The buttons of one screen show their texts at one size, the largest at which every one of
-// them fits in every language (none shrinks on its own), and no text of any screen is drawn
+// The buttons of one screen show their texts at one size at which every one of them fits in
+// every language (none shrinks on its own to fit its room), and no text of any screen is drawn
 // smaller than 12 pixels in the default 450 x 800 window.
 #include <gtest/gtest.h>
 

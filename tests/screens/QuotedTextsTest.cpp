@@ -9,6 +9,7 @@
 #include "LevelEndFixture.h"
 #include "support/Texts.h"
 #include "platform/core/TextTable.h"
+#include "presentation/MainGameUIManager.h"
 
 namespace {
 
@@ -142,7 +143,8 @@ TEST_F(QuotedTextsTest, ARevivePressedWithoutTheDiamondsSaysSoBeforeTheOffer) {
     EXPECT_EQ(Text("GiftPopup", "short"), "Not enough diamonds: 10 needed");
 }
 
-// The price tags of the menu's Continue and the defeat view's revive stand inside their buttons.
+// The price tags of the menu's Continue, the defeat view's revive and the item buttons stand
+// inside their buttons.
 TEST_F(QuotedTextsTest, PriceTagsStandInsideTheirButtons) {
     auto inside = [](fw::SceneObject* button, fw::SceneObject* tag) {
         const auto* b = button->GetComponent<fw::Button>();
@@ -166,6 +168,12 @@ TEST_F(QuotedTextsTest, PriceTagsStandInsideTheirButtons) {
     fw::SceneObject* over = Screen("GameOverPopup");
     ASSERT_TRUE(over);
     EXPECT_TRUE(inside(over->Find("lose/panel/revive"), over->Find("lose/panel/revive/cost")));
+    fw::SceneObject* hud = gm()->mainGameUIManager.get()->gameObject();
+    for (const char* item : {"items/item1", "items/item2", "items/item3"}) {
+        fw::SceneObject* button = hud->Find(item);
+        ASSERT_TRUE(button) << item;
+        EXPECT_TRUE(inside(button, button->Find("price"))) << item;
+    }
 }
 
 }  // namespace
