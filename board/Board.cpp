@@ -16,14 +16,6 @@ int Board::NonEmptyColumns() const {
     return n;
 }
 
-bool Board::Add(const Block& block) {
-    const Cell cell = block.cell();
-    if (count_ >= 100 || !cell.Inside() || IndexAt(cell) >= 0) return false;
-    at_[static_cast<size_t>(cell.Index())] = static_cast<int8_t>(count_);
-    blocks_[static_cast<size_t>(count_++)] = block;
-    return true;
-}
-
 Board Board::Without(const CellList& gone) const {
     std::array<bool, 100> off{};
     for (const Cell& c : gone)
@@ -37,26 +29,32 @@ Board Board::Without(const CellList& gone) const {
 
 void Board::SetColor(Cell cell, int color) {
     const int i = IndexAt(cell);
-    if (i >= 0) blocks_[static_cast<size_t>(i)].color = color;
+    if (i < 0) return;
+    blocks_[i].color = color;
+    colour_[static_cast<size_t>(cell.Index())] = color;
 }
 
 void Board::Reorder(const std::array<int, 100>& order) {
-    const std::array<Block, 100> old = blocks_;
-    for (int i = 0; i < count_; ++i) blocks_[static_cast<size_t>(i)] = old[static_cast<size_t>(order[static_cast<size_t>(i)])];
+    const List100<Block> old = blocks_;
+    for (int i = 0; i < blocks_.size(); ++i) blocks_[i] = old[order[static_cast<size_t>(i)]];
     Index();
 }
 
 void Board::Index() {
     at_.fill(-1);
-    for (int i = 0; i < count_; ++i) {
-        const Cell c = blocks_[static_cast<size_t>(i)].cell();
-        if (c.Inside()) at_[static_cast<size_t>(c.Index())] = static_cast<int8_t>(i);
+    colour_.fill(0);
+    for (int i = 0; i < blocks_.size(); ++i) {
+        const Block& b = blocks_[i];
+        const Cell c = b.cell();
+        if (!c.Inside()) continue;
+        at_[static_cast<size_t>(c.Index())] = static_cast<int8_t>(i);
+        colour_[static_cast<size_t>(c.Index())] = b.color;
     }
 }
 
 std::vector<CubeData> Board::Records() const {
     std::vector<CubeData> out;
-    out.reserve(static_cast<size_t>(count_));
+    out.reserve(static_cast<size_t>(size()));
     for (const Block& b : *this) out.push_back({b.color, b.row, b.column});
     return out;
 }
@@ -91,9 +89,4 @@ std::string Board::Validate(const std::vector<CubeData>& records) {
     return {};
 }
 
-bool Board::operator==(const Board& o) const {
-    if (count_ != o.count_ || listedColumns_ != o.listedColumns_) return false;
-    for (int i = 0; i < count_; ++i)
-        if (!(blocks_[static_cast<size_t>(i)] == o.blocks_[static_cast<size_t>(i)])) return false;
-    return true;
-}
+bool Board::operator==(const Board& o) const { return listedColumns_ == o.listedColumns_ && blocks_ == o.blocks_; }

@@ -5,7 +5,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "board/CubeData.h"
@@ -29,23 +32,31 @@ struct Block {
     bool operator==(const Block&) const = default;
 };
 
-// A list of at most 100 items without allocation: groups, orders, areas.
+// A list of at most 100 items without allocation: groups, orders, areas. Places past the end
+// are never read, so they are left as they are: making or copying a list costs only what it holds.
 template <class T>
 class List100 {
 public:
-    void push_back(const T& v) { items_[static_cast<size_t>(size_++)] = v; }
+    List100() = default;
+    List100(const List100& o) : size_(o.size_) { std::memcpy(raw_, o.raw_, sizeof(T) * static_cast<size_t>(size_)); }
+    List100& operator=(const List100& o) {
+        size_ = o.size_;
+        std::memmove(raw_, o.raw_, sizeof(T) * static_cast<size_t>(size_));
+        return *this;
+    }
+    void push_back(const T& v) { data()[size_++] = v; }
     void pop_back() { --size_; }
     void clear() { size_ = 0; }
     int size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const T& operator[](int i) const { return items_[static_cast<size_t>(i)]; }
-    T& operator[](int i) { return items_[static_cast<size_t>(i)]; }
-    const T& front() const { return items_[0]; }
-    const T& back() const { return items_[static_cast<size_t>(size_ - 1)]; }
-    const T* begin() const { return items_.data(); }
-    const T* end() const { return items_.data() + size_; }
-    T* begin() { return items_.data(); }
-    T* end() { return items_.data() + size_; }
+    const T& operator[](int i) const { return data()[i]; }
+    T& operator[](int i) { return data()[i]; }
+    const T& front() const { return data()[0]; }
+    const T& back() const { return data()[size_ - 1]; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size_; }
+    T* begin() { return data(); }
+    T* end() { return data() + size_; }
     bool contains(const T& v) const {
         for (const T& x : *this)
             if (x == v) return true;
@@ -54,12 +65,15 @@ public:
     bool operator==(const List100& o) const {
         if (size_ != o.size_) return false;
         for (int i = 0; i < size_; ++i)
-            if (!(items_[static_cast<size_t>(i)] == o.items_[static_cast<size_t>(i)])) return false;
+            if (!(data()[i] == o.data()[i])) return false;
         return true;
     }
 
 private:
-    std::array<T, 100> items_{};
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    T* data() { return std::launder(reinterpret_cast<T*>(raw_)); }
+    const T* data() const { return std::launder(reinterpret_cast<const T*>(raw_)); }
+    alignas(T) unsigned char raw_[sizeof(T) * 100];
     int size_ = 0;
 };
 
@@ -72,22 +86,21 @@ public:
 
     Board() { at_.fill(-1); }
 
-    int size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    int size() const { return blocks_.size(); }
+    bool empty() const { return blocks_.empty(); }
     // The i-th block in board order.
-    const Block& operator[](int i) const { return blocks_[static_cast<size_t>(i)]; }
-    const Block* begin() const { return blocks_.data(); }
-    const Block* end() const { return blocks_.data() + count_; }
+    const Block& operator[](int i) const { return blocks_[i]; }
+    const Block* begin() const { return blocks_.begin(); }
+    const Block* end() const { return blocks_.end(); }
     // Position in board order of the block in `cell`, or -1 (also outside the board).
     int IndexAt(Cell cell) const { return cell.Inside() ? at_[static_cast<size_t>(cell.Index())] : -1; }
     const Block* At(Cell cell) const {
         const int i = IndexAt(cell);
-        return i < 0 ? nullptr : &blocks_[static_cast<size_t>(i)];
+        return i < 0 ? nullptr : &blocks_[i];
     }
-    int ColorAt(Cell cell) const {
-        const Block* b = At(cell);
-        return b ? b->color : 0;
-    }
+    int ColorAt(Cell cell) const { return cell.Inside() ? colour_[static_cast<size_t>(cell.Index())] : 0; }
+    // The colour in cell `index` (row * 10 + column, 0..99), 0 when it is empty.
+    int ColorAtIndex(int index) const { return colour_[static_cast<size_t>(index)]; }
     int ColumnHeight(int column) const;
     // How many column lists the board keeps: ten for a new or restored board, the columns
     // with blocks once a refresh or shuffle has closed the empty ones.
@@ -121,16 +134,26 @@ public:
 
 private:
     void Index();
-    std::array<Block, 100> blocks_{};
-    std::array<int8_t, 100> at_{};
-    int count_ = 0;
+    List100<Block> blocks_;
+    std::array<int8_t, 100> at_{};     // by cell: position in board order, -1 empty
+    std::array<int, 100> colour_{};    // by cell: the block's colour, 0 empty (what the rules compare)
     int listedColumns_ = 10;
 };
 
+// In the header: the rules build boards block by block, and this keeps that cheap.
+inline bool Board::Add(const Block& block) {
+    const Cell cell = block.cell();
+    if (blocks_.size() >= 100 || !cell.Inside() || IndexAt(cell) >= 0) return false;
+    at_[static_cast<size_t>(cell.Index())] = static_cast<int8_t>(blocks_.size());
+    colour_[static_cast<size_t>(cell.Index())] = block.color;
+    blocks_.push_back(block);
+    return true;
+}
+
 template <class F>
 void Board::MoveAll(F&& mover) {
-    for (int i = 0; i < count_; ++i) {
-        Block& b = blocks_[static_cast<size_t>(i)];
+    for (int i = 0; i < blocks_.size(); ++i) {
+        Block& b = blocks_[i];
         const Cell to = mover(static_cast<const Block&>(b));
         if (b.row != to.row) {
             b.originalRow = b.row;

@@ -9,28 +9,38 @@ namespace rules {
 
 namespace {
 
+// The depth-first search on cell numbers (row * 10 + column). `found` marks what is in a
+// result: a census runs one search after another over the same marks, as groups never share a block.
 struct Search {
     const Board& board;
+    CellList& result;
     std::array<bool, 100> done{};
     std::array<bool, 100> found{};
-    CellList& result;
 
-    // One step of the search: the block's like-coloured neighbours, below, left, right, above.
-    void Visit(Cell cell, int color) {
-        if (done[static_cast<size_t>(cell.Index())]) return;
-        Cell around[4];
+    void Start(int cell) {
+        found[static_cast<size_t>(cell)] = true;
+        result.push_back({cell / 10, cell % 10});
+        Visit(cell, board.ColorAtIndex(cell));
+    }
+
+    // One step: the block's like-coloured neighbours, below, left, right, above; each new one
+    // joins the result, then is searched in turn.
+    void Visit(int cell, int color) {
+        done[static_cast<size_t>(cell)] = true;
+        const int row = cell / 10, column = cell % 10;
+        int around[4];
         int n = 0;
-        for (const Cell next : {Cell{cell.row - 1, cell.column}, Cell{cell.row, cell.column - 1},
-                                Cell{cell.row, cell.column + 1}, Cell{cell.row + 1, cell.column}})
-            if (board.ColorAt(next) == color) around[n++] = next;
-        done[static_cast<size_t>(cell.Index())] = true;
+        if (row > 0 && board.ColorAtIndex(cell - 10) == color) around[n++] = cell - 10;
+        if (column > 0 && board.ColorAtIndex(cell - 1) == color) around[n++] = cell - 1;
+        if (column < 9 && board.ColorAtIndex(cell + 1) == color) around[n++] = cell + 1;
+        if (row < 9 && board.ColorAtIndex(cell + 10) == color) around[n++] = cell + 10;
         for (int k = 0; k < n; ++k) {
-            const Cell x = around[k];
-            if (!found[static_cast<size_t>(x.Index())]) {
-                found[static_cast<size_t>(x.Index())] = true;
-                result.push_back(x);
+            const int x = around[k];
+            if (!found[static_cast<size_t>(x)]) {
+                found[static_cast<size_t>(x)] = true;
+                result.push_back({x / 10, x % 10});
             }
-            Visit(x, color);
+            if (!done[static_cast<size_t>(x)]) Visit(x, color);
         }
     }
 };
@@ -50,12 +60,8 @@ CellList Reversed(const CellList& list) {
 
 CellList Group(const Board& board, Cell cell) {
     CellList result;
-    const Block* start = board.At(cell);
-    if (!start) return result;
-    result.push_back(cell);
-    Search search{board, {}, {}, result};
-    search.found[static_cast<size_t>(cell.Index())] = true;
-    search.Visit(cell, start->color);
+    if (!board.At(cell)) return result;
+    Search{board, result}.Start(cell.Index());
     return result;
 }
 
@@ -82,34 +88,55 @@ int GroupValue(int size, int firstColor) {
 }
 
 Refresh Settle(const Board& board, const CellList& gone) {
-    Refresh out;
-    out.fallen = board.Without(gone);
-    // A block's place in its column, counted from the bottom, is its new row.
+    std::array<bool, 100> off{};
+    for (const Cell& c : gone)
+        if (c.Inside()) off[static_cast<size_t>(c.Index())] = true;
+    // A block's place in its column, counted from the bottom, is its new row; the columns that
+    // keep a block, counted from the left, are the new columns.
     std::array<int, 100> rowOf{};
-    for (int c = 0; c < Board::kColumns; ++c) {
-        int k = 0;
-        for (int r = 0; r < Board::kRows; ++r)
-            if (out.fallen.IndexAt({r, c}) >= 0) rowOf[static_cast<size_t>(r * 10 + c)] = k++;
-    }
-    out.fallen.MoveAll([&](const Block& b) { return Cell{rowOf[static_cast<size_t>(b.cell().Index())], b.column}; });
     std::array<int, 10> columnOf{};
     int next = 0;
-    for (int c = 0; c < Board::kColumns; ++c)
-        if (out.fallen.IndexAt({0, c}) >= 0) columnOf[static_cast<size_t>(c)] = next++;
+    for (int c = 0; c < Board::kColumns; ++c) {
+        int k = 0;
+        for (int r = 0; r < Board::kRows; ++r) {
+            const int i = r * 10 + c;
+            if (board.IndexAt({r, c}) >= 0 && !off[static_cast<size_t>(i)]) rowOf[static_cast<size_t>(i)] = k++;
+        }
+        if (k > 0) columnOf[static_cast<size_t>(c)] = next++;
+    }
+    Refresh out;
+    out.fallen.SetListedColumns(board.listedColumns());
+    // In board order; a changed row first remembers the old one.
+    bool slides = false;
+    for (const Block& b : board) {
+        const int i = b.cell().Index();
+        if (off[static_cast<size_t>(i)]) continue;
+        Block fell = b;
+        if (const int row = rowOf[static_cast<size_t>(i)]; fell.row != row) {
+            fell.originalRow = fell.row;
+            fell.row = row;
+        }
+        out.fallen.Add(fell);
+        slides = slides || columnOf[static_cast<size_t>(b.column)] != b.column;
+    }
+    out.closed = out.fallen;
+    if (slides) out.closed.MoveAll([&](const Block& b) { return Cell{b.row, columnOf[static_cast<size_t>(b.column)]}; });
     // The board's lists may still hold empty columns (a restored board keeps ten): closing
     // them takes a step as much as closing a column this clear emptied.
     out.columnsClosed = board.listedColumns() > next;
-    out.closed = out.fallen;
-    out.closed.MoveAll([&](const Block& b) { return Cell{b.row, columnOf[static_cast<size_t>(b.column)]}; });
     out.closed.SetListedColumns(next);
     return out;
 }
 
 bool HasMove(const Board& board) {
-    for (const Block& b : board) {
-        if (board.ColorAt({b.row + 1, b.column}) == b.color) return true;
-        if (board.ColorAt({b.row, b.column + 1}) == b.color) return true;
-    }
+    for (int r = 0; r < Board::kRows; ++r)
+        for (int c = 0; c < Board::kColumns; ++c) {
+            const int i = r * 10 + c, colour = board.ColorAtIndex(i);
+            if (colour == 0) continue;
+            if ((r + 1 < Board::kRows && board.ColorAtIndex(i + 10) == colour) ||
+                (c + 1 < Board::kColumns && board.ColorAtIndex(i + 1) == colour))
+                return true;
+        }
     return false;
 }
 
@@ -132,19 +159,18 @@ std::vector<std::pair<int, int>> Census::SizeCounts() const {
 
 Census TakeCensus(const Board& board) {
     Census census;
-    std::array<bool, 100> known{};
+    Search search{board, census.cells};
     int best = 0;
     for (const Block& b : board) {
         // A block of a recorded group would only find that group again.
-        if (known[static_cast<size_t>(b.cell().Index())]) continue;
-        const CellList group = Group(board, b.cell());
-        census.groups.push_back({group.size(), census.cells.size()});
-        for (const Cell& c : group) {
-            known[static_cast<size_t>(c.Index())] = true;
-            census.cells.push_back(c);
-        }
-        if (group.size() > best) {
-            best = group.size();
+        const int cell = b.cell().Index();
+        if (search.found[static_cast<size_t>(cell)]) continue;
+        const int start = census.cells.size();
+        search.Start(cell);
+        const int size = census.cells.size() - start;
+        census.groups.push_back({size, start});
+        if (size > best) {
+            best = size;
             census.largest = census.groups.size() - 1;
         }
     }

@@ -89,9 +89,12 @@ TEST(ShufflePass, KeepsTheShapeAndTheColoursAndFillsInTheShuffledOrder) {
         {"R", "Y", "G", "B", "P"},
         {"RYGBP"},
     };
+    std::vector<Board> boards;
+    for (const auto& picture : pictures) boards.push_back(BoardOf(picture));
+    // And one whose blocks have moved before: what they remember must follow the shuffle's rule.
+    boards.push_back(Settle(BoardOf({"R..", "YGB", "BPR"}), CellsOf({{0, 0}, {1, 0}, {2, 0}, {0, 1}})).closed);
     for (uint32_t seed : {1u, 2u, 99u})
-        for (const auto& picture : pictures) {
-            const Board before = BoardOf(picture);
+        for (const Board& before : boards) {
             fw::Random random(seed), ref(seed);
             const Board after = ShufflePass(before, random);
             ASSERT_EQ(after.size(), before.size());

@@ -84,6 +84,14 @@ TEST(Settle, RemembersWhereBlocksCameFrom) {
     EXPECT_EQ(BlockWithId(twice, 3).cell(), (Cell{0, 0}));
     EXPECT_EQ(BlockWithId(twice, 3).originalRow, 1);
 
+    // Likewise a second slide remembers the column before it.
+    const Board row = SettledBoardOf({"RYG"});  // R id 1, Y id 2, G id 3
+    const Board slidOnce = Settle(row, CellsOf({{0, 0}})).closed;
+    EXPECT_EQ(BlockWithId(slidOnce, 3).originalColumn, 2);
+    const Board slidTwice = Settle(slidOnce, CellsOf({{0, 0}})).closed;
+    EXPECT_EQ(BlockWithId(slidTwice, 3).cell(), (Cell{0, 0}));
+    EXPECT_EQ(BlockWithId(slidTwice, 3).originalColumn, 1);
+
     // Emptying column 0 slides G and B left; a block that only slides keeps the row it fell from.
     const Board fell = Settle(SettledBoardOf({"YB", "RG"}), CellsOf({{0, 1}})).closed;  // B falls onto row 0
     const Refresh slide = Settle(fell, CellsOf({{0, 0}, {1, 0}}));
