@@ -1,7 +1,6 @@
 // The board value: adding, taking off, moving and recolouring blocks, and its saved records.
 #include "board/Board.h"
 
-#include <set>
 
 int Board::ColumnHeight(int column) const {
     int h = 0;
@@ -69,14 +68,15 @@ Board Board::FromRecords(const std::vector<CubeData>& records) {
 }
 
 std::string Board::Validate(const std::vector<CubeData>& records) {
-    std::set<std::pair<int, int>> cells;
+    bool taken[100] = {};
     int height[10] = {};
     for (size_t i = 0; i < records.size(); ++i) {
         const CubeData& r = records[i];
         const std::string at = "record " + std::to_string(i);
         if (r.row < 0 || r.row > 9 || r.column < 0 || r.column > 9) return at + " lies outside the board";
         if (r.color < 1 || r.color > 5) return at + " has no colour";
-        if (!cells.insert({r.row, r.column}).second) return at + " shares its cell";
+        if (taken[r.row * 10 + r.column]) return at + " shares its cell";
+        taken[r.row * 10 + r.column] = true;
         // Records list each column bottom first; anything else leaves a gap or a wrong order.
         if (r.row != height[r.column])
             return "the block at row " + std::to_string(r.row) + " column " + std::to_string(r.column) + " floats";

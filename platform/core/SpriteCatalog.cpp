@@ -49,10 +49,15 @@ std::vector<std::string> SpriteCatalog::SplitGlyphs(const std::string& text) con
     return out;
 }
 
-SpriteList ParseSpriteList(const std::string& text, const std::string& where) {
-    nlohmann::ordered_json j;  // keeps the file's order
+namespace {
+
+// Json is nlohmann::ordered_json where the file's order matters (the atlas packs in it), plain
+// json where it does not (the game's own look-ups): the page then carries one parser, not two.
+template <class Json>
+SpriteList ParseSpriteListAs(const std::string& text, const std::string& where) {
+    Json j;
     try {
-        j = nlohmann::ordered_json::parse(text);
+        j = Json::parse(text);
     } catch (const std::exception& e) {
         throw std::runtime_error(where + ": " + e.what());
     }
@@ -61,16 +66,16 @@ SpriteList ParseSpriteList(const std::string& text, const std::string& where) {
     SpriteList out;
     for (auto& [name, size] : j["sprites"].items()) {
         if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer() ||
-            size[0].get<int>() <= 0 || size[1].get<int>() <= 0 || size[0].get<int>() > 2048 || size[1].get<int>() > 2048)
+            size[0].template get<int>() <= 0 || size[1].template get<int>() <= 0 || size[0].template get<int>() > 2048 || size[1].template get<int>() > 2048)
             throw std::runtime_error(where + ": sprite " + name + " needs [width, height] in whole pixels, 1..2048");
-        out.sprites.push_back({name, size[0].get<int>(), size[1].get<int>()});
+        out.sprites.push_back({name, size[0].template get<int>(), size[1].template get<int>()});
     }
     if (j.contains("resolution")) {
         if (!j["resolution"].is_object()) throw std::runtime_error(where + ": \"resolution\" must be an object");
         for (auto& [key, k] : j["resolution"].items()) {
             const std::string name = key;  // a lambda may not capture a structured binding (clang 14)
             auto it = std::find_if(out.sprites.begin(), out.sprites.end(), [&](const SpriteEntry& s) { return s.name == name; });
-            const double f = k.is_number() ? k.get<double>() : 0;
+            const double f = k.is_number() ? k.template get<double>() : 0;
             const int n = f > 0 ? static_cast<int>(std::lround(1 / f)) : 0;
             if (it == out.sprites.end() || n < 1 || n > 8 || std::abs(1.0 / n - f) > 1e-9 || it->width % n || it->height % n)
                 throw std::runtime_error(where + ": resolution of " + name +
@@ -81,16 +86,23 @@ SpriteList ParseSpriteList(const std::string& text, const std::string& where) {
     if (j.contains("glyphs")) {
         if (!j["glyphs"].is_object()) throw std::runtime_error(where + ": \"glyphs\" must be an object");
         for (auto& [glyph, sprite] : j["glyphs"].items()) {
-            if (!sprite.is_string() || !j["sprites"].contains(sprite.get<std::string>()))
+            if (!sprite.is_string() || !j["sprites"].contains(sprite.template get<std::string>()))
                 throw std::runtime_error(where + ": glyph " + glyph + " names no listed sprite");
-            out.glyphs.push_back({glyph, sprite.get<std::string>()});
+            out.glyphs.push_back({glyph, sprite.template get<std::string>()});
         }
     }
     return out;
 }
 
+}  // namespace
+
+SpriteList ParseSpriteList(const std::string& text, const std::string& where) {
+    return ParseSpriteListAs<nlohmann::ordered_json>(text, where);  // keeps the file's order
+}
+
 void SpriteCatalog::LoadJson(const std::string& text, const std::string& where) {
-    const SpriteList list = ParseSpriteList(text, where);
+    // Sizes and glyphs by name: their order in the file changes nothing here.
+    const SpriteList list = ParseSpriteListAs<nlohmann::json>(text, where);
     for (const SpriteEntry& s : list.sprites) sprites_[s.name] = {static_cast<float>(s.width), static_cast<float>(s.height)};
     SetVariant(variant_);
     for (const auto& [glyph, sprite] : list.glyphs) AddGlyph(glyph, sprite);
