@@ -220,12 +220,7 @@
     trapArmed = true;
   }
   window.addEventListener("popstate", () => {
-    if (quitting) {
-      // Quit from our own entry: on past the game's page.
-      if (trapArmed) { trapArmed = false; history.back(); }
-      return;
-    }
-    if (!trapArmed) return;
+    if (quitting || !trapArmed) return;
     trapArmed = false;
     if (Cubefall.ready) Module._cubefall_back();
   });
@@ -259,9 +254,13 @@
     Quit() {
       if (query.has("driven")) return;  // a driver's run stays on the page, as the native one
       Cubefall.save();
+      // Past our own entry too, in one step (a second step asked for while the first goes on
+      // is dropped by Firefox). Still here a second later: nowhere to go, our entry stays.
+      const armed = trapArmed;
       quitting = true;
-      setTimeout(() => { quitting = false; }, 1000);  // still here: nowhere to go back to
-      history.back();
+      trapArmed = false;
+      setTimeout(() => { quitting = false; trapArmed = armed; }, 1000);
+      history.go(armed ? -2 : -1);
     },
   };
   const embedded = window.cubefallHost;

@@ -41,7 +41,7 @@ async function fresh() {
 
 // --- start: the same hook (the first frame's time from navigation), interleaved
 if (ONLY.has("start")) {
-  const game = [], floor = [];
+  const game = [], floor = [], marks = [];
   for (let i = 0; i < RUNS; i++) {
     for (const which of ["floor", "game"]) {
       const { ctx, page } = await fresh();
@@ -52,11 +52,17 @@ if (ONLY.has("start")) {
         await page.goto(site.url + "?no-sw");
         await waitFirstFrame(page);
         game.push(await page.evaluate(() => Cubefall.firstFrameMs));
+        marks.push(await page.evaluate(() => Object.fromEntries(performance.getEntriesByType("mark").map((m) => [m.name.replace("cubefall:", ""), m.startTime])
+          .concat(performance.getEntriesByType("resource").filter((r) => /cubefall\.wasm$/.test(r.name)).map((r) => ["wasm arrived", r.responseEnd])))));
       }
       await ctx.close();
     }
   }
   say(`start (first frame, median of ${RUNS} interleaved): game ${median(game).toFixed(0)} ms [${range(game)}], floor ${median(floor).toFixed(0)} ms [${range(floor)}], ratio ${(median(game) / median(floor)).toFixed(2)}`);
+  // Where it goes: the page's own marks (code compiled, pictures decoded, the game's main done).
+  const at = (k) => median(marks.map((m) => m[k]).filter((x) => x !== undefined)).toFixed(0);
+  say(`  medians: wasm arrived ${at("wasm arrived")} ms, code compiled ${at("code")} ms, font ready ${at("font")} ms, atlas ready ${at("atlas")} ms, ` +
+    `the game's start-up done ${at("ready")} ms, first frame ${median(game).toFixed(0)} ms`);
 }
 
 // --- a cold first visit on a slow network: until the menu is drawn

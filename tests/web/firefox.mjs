@@ -129,8 +129,10 @@ class Page {
   setViewportSize({ width, height }) { return this.raw.setViewport({ ...this.context.viewport(), width, height }); }
   async waitForURL(re, options = {}) {
     const end = Date.now() + (options.timeout ?? 30000);
-    while (!re.test(this.raw.url())) {
-      if (Date.now() > end) throw new Error("the page did not reach " + re + ": " + this.raw.url());
+    // The document's own address: a traversal of the history is not always seen by puppeteer's.
+    const where = () => this.raw.evaluate(() => location.href).catch(() => this.raw.url());
+    for (let at = await where(); !re.test(at); at = await where()) {
+      if (Date.now() > end) throw new Error("the page did not reach " + re + ": " + at);
       await sleep(100);
     }
   }

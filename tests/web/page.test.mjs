@@ -380,9 +380,7 @@ test("a second tab never overwrites the first tab's record; taking over moves th
 // The phone's back button and a keyboard's Escape are both the game's back key: on the menu it
 // asks first, and the popup's Quit is the host's Quit, which goes back past the game.
 for (const [how, press] of [["the phone's back button", (page) => page.goBack()], ["Escape", (page) => page.keyboard.press("Escape")]]) {
-  // In Firefox the page stays after a Quit reached by Escape (the back button's way leaves): open.
-  const todo = FIREFOX && how === "Escape" ? "Firefox: Quit reached by Escape does not leave the page yet" : false;
-  test(`${how} on the menu asks before quitting; Quit leaves the page`, { todo }, () => withPhone(async (context) => {
+  test(`${how} on the menu asks before quitting; Quit leaves the page`, () => withPhone(async (context) => {
     const page = await context.newPage();
     const logs = [];
     page.on("console", (m) => logs.push(m.text()));
