@@ -81,12 +81,20 @@ struct Desktop {
     fw::Ref<fw::SceneObject> held;  // the screen button under a finger that is still down
 
     fw::Scene& scene() { return game->scene(); }
+    int fbw = 0, fbh = 0;  // the framebuffer's size when last drawn (asking is a round trip on X11)
     void Draw() {
         builder->Build(scene(), list);
-        int w, h;
-        window.FramebufferSize(w, h);
-        renderer.Draw(list, w, h);
+        renderer.Draw(list, fbw, fbh);
     }
+    // Only endless loops move: a frame is drawn once they have moved far enough to show. A new
+    // size comes with onDamage, which draws whole.
+    bool AmbientFrameShows() {
+        builder->Build(scene(), list);
+        if (!renderer.Shows(list, fbw, fbh, kAmbientStep)) return false;
+        renderer.Draw(list, fbw, fbh);
+        return true;
+    }
+    static constexpr float kAmbientStep = 0.5f;  // framebuffer pixels
     // Where the window can present a part of the back buffer, only what changed goes on screen.
     void Present() {
         if (!renderer.backBufferKept) return window.Swap();
@@ -185,12 +193,14 @@ void WireInput(Desktop& d) {
 // A script's run: driver commands replayed with every frame drawn; `screenshot PATH` saves it.
 int ReplayScript(Desktop& d, const DesktopOptions& opts) {
     d.scene().render = [&d] {
+        d.window.FramebufferSize(d.fbw, d.fbh);
         d.Draw();
         d.Present();
         d.window.WaitEvents(0);
     };
     HeadlessDriver driver(*d.game, *d.recorder, opts.step);
     driver.screenshot = [&d](const std::string& path) {
+        d.window.FramebufferSize(d.fbw, d.fbh);
         d.Draw();
         int w, h;
         d.window.FramebufferSize(w, h);
@@ -219,18 +229,20 @@ void AfterFirstFrame() {
 // loops alone (a hint's pulse) are drawn at a calmer rate, and a still scene not at all: a slow
 // tick keeps its timers (the hint, the next level) on time. Pooled objects are made ahead of
 // need in the pauses between frames, a few at a time.
+// A window nobody sees draws nothing: the scene runs its frames (at the pace of what moves, so
+// every wait and call comes when due) and the slow tick stands in for the calmer rate.
 void Play(Desktop& d) {
     constexpr double kActiveGap = 1.0 / 60 - 0.001, kAmbientGap = 1.0 / 15, kIdleTick = 0.1;
     constexpr double kPrewarmSlice = 0.004;
     fw::Scene& scene = d.scene();
     double last = d.window.Now();
     double lastFrame = last - kActiveGap;
-    bool firstFrame = true, prewarming = true;
+    bool firstFrame = true, prewarming = true, hidden = false;
     while (!d.window.ShouldClose()) {
         const fw::Scene::Activity before = scene.CurrentActivity();
-        const double gap = d.dirty || before == fw::Scene::Activity::Active ? kActiveGap
-                           : before == fw::Scene::Activity::Ambient         ? kAmbientGap
-                                                                            : kIdleTick;
+        const double gap = before == fw::Scene::Activity::Active || (d.dirty && !hidden) ? kActiveGap
+                           : before == fw::Scene::Activity::Ambient && !hidden        ? kAmbientGap
+                                                                                      : kIdleTick;
         if (prewarming && !firstFrame) {
             const double until = d.window.Now() + std::min(kPrewarmSlice, std::max(0.0, lastFrame + gap - d.window.Now()));
             do prewarming = d.game->Prewarm(1);
@@ -242,7 +254,18 @@ void Play(Desktop& d) {
         scene.Frame(std::min(now - last, 0.1));
         last = now;
         lastFrame = now;
-        if (d.dirty || before != fw::Scene::Activity::Idle || scene.CurrentActivity() != fw::Scene::Activity::Idle) {
+        const bool wasHidden = hidden;
+        hidden = !firstFrame && d.window.Hidden();
+        if (hidden) continue;
+        if (wasHidden) {  // what it shows was left as it was when it went
+            d.dirty = true;
+            d.renderer.Invalidate();
+        }
+        const fw::Scene::Activity after = scene.CurrentActivity();
+        if (!d.dirty && !firstFrame && before == fw::Scene::Activity::Ambient && after == fw::Scene::Activity::Ambient) {
+            if (d.AmbientFrameShows()) d.Present();
+        } else if (d.dirty || before != fw::Scene::Activity::Idle || after != fw::Scene::Activity::Idle) {
+            d.window.FramebufferSize(d.fbw, d.fbh);
             d.Draw();
             d.Present();
             d.dirty = false;

@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 CUBEFALL_BUILD_PACKAGES=(cmake make g++ pkg-config nlohmann-json3-dev libstb-dev libcereal-dev
-  libglfw3-dev libgles-dev libopenal-dev fonts-wqy-microhei)
+  libglfw3-dev libx11-dev libgles-dev libopenal-dev fonts-wqy-microhei)
 # The music is encoded to Ogg Vorbis at build time, the atlas compressed with zlib.
 CUBEFALL_BUILD_PACKAGES+=(libvorbis-dev zlib1g-dev)
 # bench/measure.sh clicks through the game like a player.

@@ -91,7 +91,10 @@ static SceneObject* FindIn(const SceneObject* o, const std::string& name) {
 
 SceneObject* Scene::Find(const std::string& name) const { return FindIn(root_.get(), name); }
 
-void Scene::Register(Component* c) { components_.push_back(c->weak_from_this()); }
+void Scene::Register(Component* c) {
+    components_.push_back(c->weak_from_this());
+    unstarted_.push_back(c->weak_from_this());
+}
 
 void Scene::RemoveLater(Component* c) { removeQueue_.push_back(c->weak_from_this()); }
 
@@ -420,13 +423,19 @@ void Scene::RunDestroys() {
 
 // --- the loop
 
+// Only the components still waiting are looked at (every frame: most of the scene has started
+// long ago); those made by a Start are reached in the same pass, as they were made.
 void Scene::RunStarts() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        auto c = components_[i].lock();
+    for (size_t i = 0; i < unstarted_.size(); ++i) {
+        auto c = unstarted_[i].lock();
         if (!c || c->started_ || c->destroyed_ || !c->IsActiveAndEnabled()) continue;
         c->started_ = true;
         Guard("Start", [&] { c->Start(); });
     }
+    std::erase_if(unstarted_, [](const std::weak_ptr<Component>& w) {
+        auto c = w.lock();
+        return !c || c->started_ || c->destroyed_;
+    });
 }
 
 void Scene::RunUpdates() {

@@ -148,6 +148,7 @@ private:
 
     std::shared_ptr<SceneObject> root_;
     std::vector<std::weak_ptr<Component>> components_;  // creation order
+    std::vector<std::weak_ptr<Component>> unstarted_;   // those of them not started, same order
     std::vector<std::shared_ptr<SequenceState>> sequences_;
     std::vector<DelayedCall> calls_;
     std::deque<std::function<void()>> reports_;

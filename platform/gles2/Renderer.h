@@ -21,6 +21,10 @@ public:
     // Needs a current GL context. The font image may be empty (no text drawn).
     bool Init(const Image& atlas, const Image& font, std::string* error);
     void Draw(const DrawList& list, int framebufferWidth, int framebufferHeight);
+    // Whether `list` would show on screen any different from the frame drawn last: a vertex
+    // moved `pixels` framebuffer pixels or more, a colour a step of two or more, a picture
+    // changed, a quad came or went. A slow stretch of an endless loop's curve needs no frame.
+    bool Shows(const DrawList& list, int framebufferWidth, int framebufferHeight, float pixels) const;
     // The next Draw repaints everything (the kept copy may be stale, e.g. after a context loss).
     void Invalidate() { frameValid_ = false; }
     // Reads back what was drawn last (before the buffers are swapped).
@@ -52,15 +56,17 @@ private:
     void Remember(const DrawList& list);
     void DropCopy();
     void DrawList_(const DrawList& list, int vw);
+    // The list into the canvas (vw x vh pixels) scissored to `r`: only the quads that reach it.
+    void DrawPart(const DrawList& list, const PixelRect& r, int vw, int vh);
     void DrawQuads(uint32_t firstQuad, uint32_t quads, bool text);
 
     Program sprite_, text_, copy_;
     unsigned atlasTex_ = 0, fontTex_ = 0;
     unsigned vbo_ = 0, ibo_ = 0, copyVbo_ = 0;
     unsigned fbo_ = 0, frameTex_ = 0;
-    int frameW_ = 0, frameH_ = 0, keptW_ = 0, keptH_ = 0;
+    int frameW_ = 0, frameH_ = 0, keptW_ = 0, keptH_ = 0, drawnW_ = 0, drawnH_ = 0;
     bool frameValid_ = false, copyFailed_ = false;
-    DrawList previous_;
+    DrawList previous_, part_;
     PixelRect lastRepaint_, screenChange_;
     int drawCalls_ = 0;
 };
