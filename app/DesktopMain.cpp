@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -86,13 +87,21 @@ struct Desktop {
         builder->Build(scene(), list);
         renderer.Draw(list, fbw, fbh);
     }
-    // Only endless loops move: a frame is drawn once they have moved far enough to show. A new
-    // size comes with onDamage, which draws whole.
-    bool AmbientFrameShows() {
+    // Only endless loops move (a hint's pulse): a frame is drawn once they have moved far enough
+    // to show, and the next look comes about when, at their present speed, they will have (a
+    // new size comes with onDamage, which draws whole). Returns whether it drew.
+    double shownAt = 0;       // when such a frame was last drawn
+    double ambientGap = 0.1;  // until the next look
+    bool AmbientFrame(double now, double minGap, double maxGap) {
         builder->Build(scene(), list);
-        if (!renderer.Shows(list, fbw, fbh, kAmbientStep)) return false;
-        renderer.Draw(list, fbw, fbh);
-        return true;
+        const float strays = renderer.Strays(list, fbw, fbh);
+        const bool shows = strays >= kAmbientStep;
+        if (shows) renderer.Draw(list, fbw, fbh);
+        const double speed = std::isfinite(strays) && now > shownAt ? strays / (now - shownAt) : 0;  // pixels a second
+        const double left = shows ? kAmbientStep : kAmbientStep - strays;
+        ambientGap = speed > 0 ? std::clamp(left / speed, minGap, maxGap) : maxGap;
+        if (shows) shownAt = now;
+        return shows;
     }
     static constexpr float kAmbientStep = 0.5f;  // framebuffer pixels
     // Where the window can present a part of the back buffer, only what changed goes on screen.
@@ -232,7 +241,9 @@ void AfterFirstFrame() {
 // A window nobody sees draws nothing: the scene runs its frames (at the pace of what moves, so
 // every wait and call comes when due) and the slow tick stands in for the calmer rate.
 void Play(Desktop& d) {
-    constexpr double kActiveGap = 1.0 / 60 - 0.001, kAmbientGap = 1.0 / 15, kIdleTick = 0.1;
+    // The longest ambient look: a pulse leaving its turning point is seen within a fraction of a
+    // pixel, and no frame's step is cut short (a step is at most 0.1 s).
+    constexpr double kActiveGap = 1.0 / 60 - 0.001, kAmbientGap = 1.0 / 15, kAmbientLongest = 0.1, kIdleTick = 0.1;
     constexpr double kPrewarmSlice = 0.004;
     fw::Scene& scene = d.scene();
     double last = d.window.Now();
@@ -241,7 +252,7 @@ void Play(Desktop& d) {
     while (!d.window.ShouldClose()) {
         const fw::Scene::Activity before = scene.CurrentActivity();
         const double gap = before == fw::Scene::Activity::Active || (d.dirty && !hidden) ? kActiveGap
-                           : before == fw::Scene::Activity::Ambient && !hidden        ? kAmbientGap
+                           : before == fw::Scene::Activity::Ambient && !hidden        ? d.ambientGap
                                                                                       : kIdleTick;
         if (prewarming && !firstFrame) {
             const double until = d.window.Now() + std::min(kPrewarmSlice, std::max(0.0, lastFrame + gap - d.window.Now()));
@@ -263,10 +274,12 @@ void Play(Desktop& d) {
         }
         const fw::Scene::Activity after = scene.CurrentActivity();
         if (!d.dirty && !firstFrame && before == fw::Scene::Activity::Ambient && after == fw::Scene::Activity::Ambient) {
-            if (d.AmbientFrameShows()) d.Present();
+            if (d.AmbientFrame(now, kAmbientGap, kAmbientLongest)) d.Present();
         } else if (d.dirty || before != fw::Scene::Activity::Idle || after != fw::Scene::Activity::Idle) {
             d.window.FramebufferSize(d.fbw, d.fbh);
             d.Draw();
+            d.shownAt = now;
+            d.ambientGap = kAmbientGap;
             d.Present();
             d.dirty = false;
             if (firstFrame) {

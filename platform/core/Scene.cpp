@@ -326,15 +326,30 @@ void Scene::PointerMoved(Vec3 p) {
 void Scene::PointerLeft() { hover_.reset(); }
 
 // The button drawn last under the finger is the one on top.
-Button* Scene::HitTest(Vec3 p) const {
-    Button* best = nullptr;
-    VisitInDrawOrder(root_.get(), [&](const SceneObject* o) {
-        for (auto& c : o->components())
-            if (auto* b = dynamic_cast<Button*>(c.get()))
-                if (b->IsActiveAndEnabled() && b->Contains(p)) best = b;
-    });
-    return best;
+// Last drawn first: the first button found is the topmost, and the search ends there.
+static Button* TopmostButtonAt(const SceneObject* o, Vec3 p) {
+    if (!o->ActiveSelf()) return nullptr;
+    if (!o->children().empty()) {
+        thread_local std::vector<std::vector<const SceneObject*>> orders;  // one per tree level
+        thread_local size_t level = 0;
+        if (orders.size() <= level) orders.resize(level + 1);
+        std::vector<const SceneObject*> order = std::move(orders[level]);
+        ChildrenInDrawOrder(o, order);
+        ++level;
+        Button* hit = nullptr;
+        for (auto it = order.rbegin(); it != order.rend() && !hit; ++it) hit = TopmostButtonAt(*it, p);
+        --level;
+        orders[level] = std::move(order);
+        if (hit) return hit;
+    }
+    const auto& comps = o->components();
+    for (auto it = comps.rbegin(); it != comps.rend(); ++it)
+        if (auto* b = dynamic_cast<Button*>(it->get()))
+            if (b->IsActiveAndEnabled() && b->Contains(p)) return b;
+    return nullptr;
 }
+
+Button* Scene::HitTest(Vec3 p) const { return TopmostButtonAt(root_.get(), p); }
 
 bool Scene::TakesTaps(const SceneObject* obj) const {
     for (; obj; obj = obj->parent())

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace fw {
@@ -318,12 +319,12 @@ Renderer::PixelRect Renderer::Damaged(const DrawList& list, int vw, int vh) cons
     return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
 }
 
-bool Renderer::Shows(const DrawList& list, int fbw, int fbh, float pixels) const {
-    if (!frameValid_ || fbw != drawnW_ || fbh != drawnH_) return true;
+float Renderer::Strays(const DrawList& list, int fbw, int fbh) const {
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    if (!frameValid_ || fbw != drawnW_ || fbh != drawnH_) return kFar;
     const Drift d = Measure(previous_, list);
-    if (!d.comparable) return true;
-    const PixelRect r = Letterbox(fbw, fbh);
-    return d.colour >= 2 || d.move * static_cast<float>(r.w) / kCanvasWidth >= pixels;
+    if (!d.comparable || d.colour >= 2) return kFar;
+    return d.move * static_cast<float>(Letterbox(fbw, fbh).w) / kCanvasWidth;
 }
 
 void Renderer::Remember(const DrawList& list) {
