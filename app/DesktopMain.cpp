@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -220,9 +222,15 @@ int ReplayScript(Desktop& d, const DesktopOptions& opts) {
     return driver.Run(in, std::cout);
 }
 
+// With CUBEFALL_TRACE_FIRST_FRAME set, SIGUSR1 has the loop print how many frames it has drawn,
+// so bench/measure.sh can tell the CPU of a drawn frame.
+std::atomic<bool> countAsked{false};
+void AskCount(int) { countAsked = true; }
+
 // Once, after the first frame is on screen.
 void AfterFirstFrame() {
     if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME")) {
+        std::signal(SIGUSR1, AskCount);
         std::fprintf(stderr, "first-frame %.6f\n",
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count());
         std::fprintf(stderr, "gl-renderer %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -238,22 +246,28 @@ void AfterFirstFrame() {
 // loops alone (a hint's pulse) are drawn at a calmer rate, and a still scene not at all: a slow
 // tick keeps its timers (the hint, the next level) on time. Pooled objects are made ahead of
 // need in the pauses between frames, a few at a time.
-// A window nobody sees draws nothing: the scene runs its frames (at the pace of what moves, so
-// every wait and call comes when due) and the slow tick stands in for the calmer rate.
+// A window nobody sees draws nothing: while something that ends moves, the scene runs its frames
+// at the full pace (every wait comes when due); else it wakes for its next delayed call, or at a
+// slower tick for the timers the game reads each frame (a timed gift), and the frame's step may
+// be that long.
 void Play(Desktop& d) {
     // The longest ambient look: a pulse leaving its turning point is seen within a fraction of a
     // pixel, and no frame's step is cut short (a step is at most 0.1 s).
     constexpr double kActiveGap = 1.0 / 60 - 0.001, kAmbientGap = 1.0 / 15, kAmbientLongest = 0.1, kIdleTick = 0.1;
+    constexpr double kHiddenTick = 0.25;
     constexpr double kPrewarmSlice = 0.004;
     fw::Scene& scene = d.scene();
     double last = d.window.Now();
     double lastFrame = last - kActiveGap;
     bool firstFrame = true, prewarming = true, hidden = false;
+    uint64_t drawn = 0;
     while (!d.window.ShouldClose()) {
+        if (countAsked.exchange(false)) std::fprintf(stderr, "frames-drawn %llu\n", static_cast<unsigned long long>(drawn));
         const fw::Scene::Activity before = scene.CurrentActivity();
         const double gap = before == fw::Scene::Activity::Active || (d.dirty && !hidden) ? kActiveGap
-                           : before == fw::Scene::Activity::Ambient && !hidden        ? d.ambientGap
-                                                                                      : kIdleTick;
+                           : hidden ? std::min(kHiddenTick, scene.SecondsToNextCall())
+                           : before == fw::Scene::Activity::Ambient ? d.ambientGap
+                                                                    : kIdleTick;
         if (prewarming && !firstFrame) {
             const double until = d.window.Now() + std::min(kPrewarmSlice, std::max(0.0, lastFrame + gap - d.window.Now()));
             do prewarming = d.game->Prewarm(1);
@@ -262,7 +276,7 @@ void Play(Desktop& d) {
         if (d.openal) d.openal->Pump();  // the music starts once decoded
         d.window.WaitEvents(std::max(0.0, lastFrame + gap - d.window.Now()));
         const double now = d.window.Now();
-        scene.Frame(std::min(now - last, 0.1));
+        scene.Frame(std::min(now - last, hidden ? kHiddenTick : 0.1));
         last = now;
         lastFrame = now;
         const bool wasHidden = hidden;
@@ -274,13 +288,17 @@ void Play(Desktop& d) {
         }
         const fw::Scene::Activity after = scene.CurrentActivity();
         if (!d.dirty && !firstFrame && before == fw::Scene::Activity::Ambient && after == fw::Scene::Activity::Ambient) {
-            if (d.AmbientFrame(now, kAmbientGap, kAmbientLongest)) d.Present();
+            if (d.AmbientFrame(now, kAmbientGap, kAmbientLongest)) {
+                d.Present();
+                ++drawn;
+            }
         } else if (d.dirty || before != fw::Scene::Activity::Idle || after != fw::Scene::Activity::Idle) {
             d.window.FramebufferSize(d.fbw, d.fbh);
             d.Draw();
             d.shownAt = now;
             d.ambientGap = kAmbientGap;
             d.Present();
+            ++drawn;
             d.dirty = false;
             if (firstFrame) {
                 firstFrame = false;

@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/core/DrawOrder.h"
@@ -489,6 +490,13 @@ Scene::Activity Scene::CurrentActivity() const {
                 ambient = true;
             }
     return ambient ? Activity::Ambient : Activity::Idle;
+}
+
+double Scene::SecondsToNextCall() const {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const DelayedCall& c : calls_) soonest = std::min(soonest, c.due - time_);
+    if (soonest <= 0) return 0;
+    return timeScale > 0 ? soonest / timeScale : std::numeric_limits<double>::infinity();
 }
 
 bool Scene::Busy() const {

@@ -63,6 +63,8 @@ public:
     // What the picture is doing: still, only endless loops, or something that will end.
     enum class Activity { Idle, Ambient, Active };
     Activity CurrentActivity() const;
+    // Seconds of real time until the next delayed call is due (0 if one is; infinite if none).
+    double SecondsToNextCall() const;
     std::function<void()> render;
 
     // --- input from the backends
