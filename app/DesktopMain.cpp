@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <atomic>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -81,19 +84,35 @@ struct Desktop {
     fw::Ref<fw::SceneObject> held;  // the screen button under a finger that is still down
 
     fw::Scene& scene() { return game->scene(); }
+    int fbw = 0, fbh = 0;     // the framebuffer's size when last asked
+    double shownAt = 0;       // when a frame last went out
+    double ambientGap = 0.1;  // until the next look while only endless loops move
+    static constexpr float kAmbientStep = 0.5f;  // framebuffer pixels
     // Puts the scene's picture on screen where it differs from what is shown; true when a frame
     // went out. The look is read off the draw list, so whatever changed a widget (a handler, a
     // tween, a pressed button, a language) is seen without anyone having to say so; only the
-    // window's own damage is marked, and it redraws everything.
-    bool Show() {
+    // window's own damage is marked, and it redraws everything. With `ambient` (only endless
+    // loops move, a hint's pulse) a frame goes out once they have moved far enough to show, and
+    // the next look is timed for when, at their present speed, they will have.
+    bool Show(double now = 0, bool ambient = false, double minGap = 0.1, double maxGap = 0.1) {
         builder->Build(scene(), list);
         if (window.FollowSize()) dirty = true;
-        int w, h;
-        window.FramebufferSize(w, h);
-        if (w <= 0 || h <= 0) return false;  // minimised: drawn when it comes back
+        window.FramebufferSize(fbw, fbh);
+        if (fbw <= 0 || fbh <= 0) return false;  // minimised: drawn when it comes back
+        if (ambient && !dirty) {
+            const float strays = renderer.Strays(list, fbw, fbh);
+            const bool shows = strays >= kAmbientStep;
+            const double speed = std::isfinite(strays) && now > shownAt ? strays / (now - shownAt) : 0;  // pixels a second
+            const double left = shows ? kAmbientStep : kAmbientStep - strays;
+            ambientGap = speed > 0 ? std::clamp(left / speed, minGap, maxGap) : maxGap;
+            if (!shows) return false;
+        } else {
+            ambientGap = minGap;
+        }
         if (dirty) renderer.Invalidate();
         else if (!renderer.Differs(list)) return false;
-        renderer.Draw(list, w, h);
+        renderer.Draw(list, fbw, fbh);
+        shownAt = now;
         dirty = false;
         if (!renderer.backBufferKept) {
             window.Swap();
@@ -221,9 +240,15 @@ int ReplayScript(Desktop& d, const DesktopOptions& opts) {
     return driver.Run(in, std::cout);
 }
 
+// With CUBEFALL_TRACE_FIRST_FRAME set, SIGUSR1 has the loop print how many frames it has drawn,
+// so bench/measure.sh can tell the CPU of a drawn frame.
+std::atomic<bool> countAsked{false};
+void AskCount(int) { countAsked = true; }
+
 // Once, after the first frame is on screen.
 void AfterFirstFrame() {
     if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME")) {
+        std::signal(SIGUSR1, AskCount);
         std::fprintf(stderr, "first-frame %.6f\n",
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count());
         std::fprintf(stderr, "gl-renderer %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -239,18 +264,28 @@ void AfterFirstFrame() {
 // loops alone (a hint's pulse) are drawn at a calmer rate, and a still scene not at all: a slow
 // tick keeps its timers (the hint, the next level) on time. Pooled objects are made ahead of
 // need in the pauses between frames, a few at a time.
+// A window nobody sees draws nothing: while something that ends moves, the scene runs its frames
+// at the full pace (every wait comes when due); else it wakes for its next delayed call, or at a
+// slower tick for the timers the game reads each frame (a timed gift), and the frame's step may
+// be that long.
 void Play(Desktop& d) {
-    constexpr double kActiveGap = 1.0 / 60 - 0.001, kAmbientGap = 1.0 / 15, kIdleTick = 0.1;
+    // The longest ambient look: a pulse leaving its turning point is seen within a fraction of a
+    // pixel, and no frame's step is cut short (a step is at most 0.1 s).
+    constexpr double kActiveGap = 1.0 / 60 - 0.001, kAmbientGap = 1.0 / 15, kAmbientLongest = 0.1, kIdleTick = 0.1;
+    constexpr double kHiddenTick = 0.25;
     constexpr double kPrewarmSlice = 0.004;
     fw::Scene& scene = d.scene();
     double last = d.window.Now();
     double lastFrame = last - kActiveGap;
-    bool firstFrame = true, prewarming = true;
+    bool firstFrame = true, prewarming = true, hidden = false;
+    uint64_t drawn = 0;
     while (!d.window.ShouldClose()) {
+        if (countAsked.exchange(false)) std::fprintf(stderr, "frames-drawn %llu\n", static_cast<unsigned long long>(drawn));
         const fw::Scene::Activity before = scene.CurrentActivity();
-        const double gap = d.dirty || before == fw::Scene::Activity::Active ? kActiveGap
-                           : before == fw::Scene::Activity::Ambient         ? kAmbientGap
-                                                                            : kIdleTick;
+        const double gap = before == fw::Scene::Activity::Active || (d.dirty && !hidden) ? kActiveGap
+                           : hidden ? std::min(kHiddenTick, scene.SecondsToNextCall())
+                           : before == fw::Scene::Activity::Ambient ? d.ambientGap
+                                                                    : kIdleTick;
         if (prewarming && !firstFrame) {
             const double until = d.window.Now() + std::min(kPrewarmSlice, std::max(0.0, lastFrame + gap - d.window.Now()));
             do prewarming = d.game->Prewarm(1);
@@ -259,10 +294,20 @@ void Play(Desktop& d) {
         if (d.openal) d.openal->Pump();  // the music starts once decoded
         d.window.WaitEvents(std::max(0.0, lastFrame + gap - d.window.Now()));
         const double now = d.window.Now();
-        scene.Frame(std::min(now - last, 0.1));
+        scene.Frame(std::min(now - last, hidden ? kHiddenTick : 0.1));
         last = now;
         lastFrame = now;
-        if (d.Show()) {
+        const bool wasHidden = hidden;
+        hidden = !firstFrame && d.window.Hidden();
+        if (hidden) continue;
+        if (wasHidden) {  // what it shows was left as it was when it went
+            d.dirty = true;
+            d.renderer.Invalidate();
+        }
+        const fw::Scene::Activity after = scene.CurrentActivity();
+        const bool ambient = !firstFrame && before == fw::Scene::Activity::Ambient && after == fw::Scene::Activity::Ambient;
+        if (d.Show(now, ambient, kAmbientGap, kAmbientLongest)) {
+            ++drawn;
             if (firstFrame) {
                 firstFrame = false;
                 AfterFirstFrame();

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Start-up, memory and idle CPU of the game beside an empty GLES2 window, under one Xvfb.
+# The desktop game beside an empty GLES2 window under one Xvfb: start-up, memory, CPU still,
+# hidden and in play.
 #   bench/measure.sh [BUILD_DIR]    (a build configured with -DCUBEFALL_BENCH=ON; default build/)
-# RUNS=N rounds (default 15); each round runs both programs, interleaved; figures are medians.
-# SETTLE=S seconds after start before memory is read and the menu's idle window opens
-# (default 5), IDLE=S the length of each idle window (default 5), LEVEL=S seconds from the
-# click on "new game" until the level's idle window opens (default 9: the board is built and
-# its hint pulses). CUBEFALL_WHOLE_FRAMES=1 has the game draw every frame whole (no kept copy).
+# RUNS=N rounds (default 15); each round runs the empty window, then the game, interleaved, and
+# figures are medians. Each round, for both programs from their exec: when the first frame is
+# shown, the CPU of the first SETTLE s (default 5), then anonymous memory (RssAnon) and VmRSS,
+# then the CPU of the IDLE s after (default 5: the main menu). Then, for the game alone, as a
+# returning player (how to play seen): "new game", LEVEL s later (default 9: the board is built,
+# its hint pulses) the CPU of IDLE s left alone; the same with the window unmapped (minimised,
+# as far as a server without a window manager goes) and with it covered by another window; then
+# PLAY s (default 30) of a click on a cell every half second, with the CPU per drawn frame.
+# Beside that, the empty window clearing and swapping without end: what a drawn frame costs at
+# the least. CUBEFALL_WHOLE_FRAMES=1 has the game draw every frame whole (no kept copy).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,9 +20,10 @@ runs=${RUNS:-15}
 settle=${SETTLE:-5}
 idle=${IDLE:-5}
 level=${LEVEL:-9}
+play=${PLAY:-30}
 
 if [[ -z "${CUBEFALL_MEASURE_INNER:-}" ]]; then
-    # xdotool clicks "new game" like a player.
+    # xdotool clicks and hides windows like a player.
     if ! command -v xdotool >/dev/null; then
         . "$here/../tools/setup.sh"
         cubefall_install "${CUBEFALL_BENCH_PACKAGES[@]}"
@@ -29,9 +36,11 @@ for prog in "$build/empty_window" "$build/cubefall"; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+hz=$(getconf CLK_TCK)
 
-# CPU time of PID's threads so far, nanoseconds, from the scheduler's counters: "all raster",
-# where raster is Mesa's software rasteriser threads (llvmpipe-N), the GPU's work on this stack.
+# CPU time of PID so far, nanoseconds, from the scheduler's counters of its live threads:
+# "all raster", where raster is Mesa's software rasteriser threads (llvmpipe-N), the GPU's work
+# on this stack.
 cpu_ns() {
     local total=0 raster=0 t run name _
     for t in /proc/"$1"/task/*; do
@@ -43,30 +52,69 @@ cpu_ns() {
     echo "$total $raster"
 }
 
-# Percent of a core (all threads, rasteriser threads) over IDLE seconds from now.
-idle_cpu() {
+# CPU of PID since its exec, milliseconds, threads that have ended included (user + system).
+cpu_since_exec_ms() {
+    awk -v hz="$hz" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / hz }' /proc/"$1"/stat
+}
+
+# Percent of a core (all threads, rasteriser threads) over SECONDS from now.
+busy() {
     local c0 c1
     c0=$(cpu_ns "$1")
-    sleep "$idle"
+    sleep "$2"
     c1=$(cpu_ns "$1")
-    awk -v c0="$c0" -v c1="$c1" -v idle="$idle" 'BEGIN {
+    awk -v c0="$c0" -v c1="$c1" -v s="$2" 'BEGIN {
         split(c0, a, " "); split(c1, b, " ")
-        printf "%.2f %.2f", (b[1] - a[1]) / 1e9 / idle * 100, (b[2] - a[2]) / 1e9 / idle * 100 }'
+        printf "%.3f %.3f", (b[1] - a[1]) / 1e9 / s * 100, (b[2] - a[2]) / 1e9 / s * 100 }'
 }
 
 sleep_until() {  # seconds since t0
     sleep "$(awk -v t0="$1" -v now="$EPOCHREALTIME" -v s="$2" 'BEGIN { d = t0 + s - now; print (d > 0 ? d : 0) }')"
 }
 
-# One run: prints "exec_ms main_ms rss_kb cpu_% raster_% level_cpu_% level_raster_%" (the
-# level columns "-" for the empty window).
+# The count of frames drawn that LOG's program prints on SIGUSR1.
+frames_drawn() {
+    local n before
+    before=$(grep -c ' frames-drawn ' "$2" || true)
+    kill -USR1 "$1"
+    for _ in $(seq 1 100); do
+        n=$(grep -c ' frames-drawn ' "$2" || true)
+        ((n > before)) && break
+        sleep 0.02
+    done
+    grep ' frames-drawn ' "$2" | tail -1 | awk '{ print $3 }'
+}
+
+status_kb() { awk -v k="$2:" '$1 == k { print $2 }' /proc/"$1"/status; }
+
+# Clicks at a fraction of WINDOW's width and height.
+click() {
+    local ww wh
+    read -r ww wh < <(xdotool getwindowgeometry "$1" | awk '/Geometry/ { split($2, g, "x"); print g[1], g[2] }')
+    xdotool mousemove --window "$1" "$(awk -v w="$ww" -v f="$2" 'BEGIN { printf "%d", w * f }')" \
+        "$(awk -v h="$wh" -v f="$3" 'BEGIN { printf "%d", h * f }')" click 1
+}
+
+# Starts a program with its stderr timestamped into $work/NAME.log; sets `pid`.
+start() {
+    local name=$1 line; shift
+    : > "$work/$name.log"
+    CUBEFALL_TRACE_FIRST_FRAME=1 "$@" 2> >(while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done >> "$work/$name.log") &
+    pid=$!
+}
+
+stop() {
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
+# One run: prints "exec_ms main_ms cpu5_ms anon_kb rss_kb menu_% menu_raster_%", then for the
+# game "level_% level_raster_% unmapped_% covered_% play_% play_frames play_ms_per_frame".
 measure() {
     local name=$1; shift
-    local log="$work/$name.log" t0 pid line ff_at ff_self rss menu lvl="- -" win
-    : > "$log"
+    local log="$work/$name.log" t0 line ff_at ff_self cpu5 anon rss menu rest="" win f0 f1 c0 c1 cover
     t0=$EPOCHREALTIME
-    CUBEFALL_TRACE_FIRST_FRAME=1 "$@" 2> >(while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done >> "$log") &
-    pid=$!
+    start "$name" "$@"
     for _ in $(seq 1 400); do
         grep -q ' first-frame ' "$log" && break
         kill -0 "$pid" 2>/dev/null || break
@@ -76,63 +124,119 @@ measure() {
     if [[ -z $line ]]; then
         echo "measure: $name drew no first frame; its stderr:" >&2
         cat "$log" >&2
-        kill "$pid" 2>/dev/null || true
+        stop "$pid"
         exit 1
     fi
     read -r ff_at _ ff_self <<< "$line"
     sleep_until "$t0" "$settle"
-    rss=$(awk '/^VmRSS:/ { print $2 }' /proc/"$pid"/status)
-    menu=$(idle_cpu "$pid")
+    cpu5=$(cpu_since_exec_ms "$pid")
+    anon=$(status_kb "$pid" RssAnon)
+    rss=$(status_kb "$pid" VmRSS)
+    menu=$(busy "$pid" "$idle")
     if [[ $name == game ]]; then
-        # "New game" sits at the middle of the window, 470/800 of its height down.
-        win=$(xdotool search --sync --pid "$pid" --name Cubefall | head -1)
-        read -r ww wh < <(xdotool getwindowgeometry "$win" | awk '/Geometry/ { split($2, g, "x"); print g[1], g[2] }')
-        xdotool mousemove --window "$win" $((ww / 2)) $((wh * 470 / 800)) click 1
+        local game=$pid
+        win=$(xdotool search --sync --pid "$game" --name Cubefall | head -1)
+        click "$win" 0.5 0.5875  # "new game", in the middle, 470/800 of the height down
         sleep "$level"
-        lvl=$(idle_cpu "$pid")
+        rest=$(busy "$game" "$idle")
+        xdotool windowunmap "$win"
+        sleep 1
+        rest+=" $(busy "$game" "$idle" | cut -d' ' -f1)"
+        xdotool windowmap "$win"
+        sleep 1
+        # Another window of the same size over it (the newest is on top).
+        start cover "$build/empty_window"
+        cover=$pid
+        for _ in $(seq 1 100); do grep -q ' first-frame ' "$work/cover.log" && break; sleep 0.05; done
+        sleep 1
+        rest+=" $(busy "$game" "$idle" | cut -d' ' -f1)"
+        stop "$cover"
+        sleep 1
+        # A cell a click, every half second, in an order fixed for every round: the bottom half
+        # of the board, where groups fall into place.
+        f0=$(frames_drawn "$game" "$log")
+        c0=$(cpu_ns "$game" | cut -d' ' -f1)
+        local t1=$EPOCHREALTIME k
+        for k in $(seq 0 $((play * 2 - 1))); do
+            read -r cx cy < <(awk -v k="$k" 'BEGIN { srand(k + 1); r = int(rand() * 5); c = int(rand() * 10)
+                printf "%.4f %.4f\n", (360 - 315 + 70 * c) / 720, (640 + 411 - 70 * r) / 1280 }')
+            click "$win" "$cx" "$cy"
+            sleep_until "$t1" "$(awk -v k="$k" 'BEGIN { print (k + 1) * 0.5 }')"
+        done
+        c1=$(cpu_ns "$game" | cut -d' ' -f1)
+        f1=$(frames_drawn "$game" "$log")
+        rest+=" $(awk -v c0="$c0" -v c1="$c1" -v f="$((f1 - f0))" -v s="$play" 'BEGIN {
+            printf "%.3f %d %.3f", (c1 - c0) / 1e9 / s * 100, f, (f > 0 ? (c1 - c0) / 1e6 / f : 0) }')"
+        pid=$game
     fi
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
+    stop "$pid"
     sleep 1  # the server settles before the next program starts
-    awk -v t0="$t0" -v at="$ff_at" -v self="$ff_self" -v rss="$rss" -v menu="$menu" -v lvl="$lvl" 'BEGIN {
-        printf "%.1f %.1f %d %s %s\n", (at - t0) * 1000, self * 1000, rss, menu, lvl }'
+    awk -v t0="$t0" -v at="$ff_at" -v self="$ff_self" -v cpu5="$cpu5" -v anon="$anon" -v rss="$rss" -v menu="$menu" -v rest="$rest" 'BEGIN {
+        printf "%.1f %.1f %.0f %d %d %s %s\n", (at - t0) * 1000, self * 1000, cpu5, anon, rss, menu, rest }'
+}
+
+# The empty window clearing and swapping: CPU per frame over IDLE s, after a second to settle.
+spin() {
+    local f0 f1 c0 c1
+    start spin "$build/empty_window" --spin
+    for _ in $(seq 1 400); do grep -q ' first-frame ' "$work/spin.log" && break; sleep 0.05; done
+    sleep 1
+    f0=$(frames_drawn "$pid" "$work/spin.log")
+    c0=$(cpu_ns "$pid" | cut -d' ' -f1)
+    sleep "$idle"
+    c1=$(cpu_ns "$pid" | cut -d' ' -f1)
+    f1=$(frames_drawn "$pid" "$work/spin.log")
+    stop "$pid"
+    sleep 1
+    awk -v c0="$c0" -v c1="$c1" -v f="$((f1 - f0))" 'BEGIN { printf "%.3f\n", (c1 - c0) / 1e6 / f }'
 }
 
 median() { grep -v '^-$' | sort -g | awk '{ v[NR] = $1 } END { if (!NR) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Interleaved, so both programs see the same machine.
+# Interleaved, so every program sees the same machine.
 for i in $(seq 1 "$runs"); do
     measure empty "$build/empty_window" >> "$work/empty.runs"
-    # A new player who has seen how to play: nothing saved, the menu alone on screen.
+    spin >> "$work/spin.runs"
+    # A returning player: nothing else saved, the menu alone on screen.
     rm -rf "$work/data" && mkdir -p "$work/data" && printf '{"howtoplay": "seen"}\n' > "$work/data/settings.json"
     measure game "$build/cubefall" --seed 1 --data "$work/data" >> "$work/game.runs"
 done
 
 col() { awk -v c="$2" '{ print $c }' "$work/$1.runs" | median; }
-for p in empty game; do
-    for c in 1 2 3 4 5 6 7; do printf -v "${p}_$c" '%s' "$(col "$p" "$c")"; done
-done
-# The start-up ratio of each round, then their median: rounds share the machine's moods.
-ratio=$(paste -d' ' "$work/empty.runs" "$work/game.runs" | awk '{ print $8 / $1 }' | median)
+for c in $(seq 1 7); do printf -v "e$c" '%s' "$(col empty "$c")"; done
+for c in $(seq 1 14); do printf -v "g$c" '%s' "$(col game "$c")"; done
+spin_ms=$(awk '{ print $1 }' "$work/spin.runs" | median)
+# The ratios of each round, then their median: rounds share the machine's moods.
+pair() { paste -d' ' "$work/empty.runs" "$work/game.runs" | awk -v a="$1" -v b="$2" '{ print $(7 + b) / $a }' | median; }
+start_ratio=$(pair 1 1)
+cpu5_ratio=$(pair 3 3)
+frame_ratio=$(paste -d' ' "$work/spin.runs" "$work/game.runs" | awk '{ print $15 / $1 }' | median)
 
-echo "rounds: $runs (medians); $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+echo "rounds: $runs (medians); $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "GL: $(grep -m1 -h ' gl-renderer ' "$work"/game.log | cut -d' ' -f3-)"
-awk -v e1="$empty_1" -v g1="$game_1" -v e2="$empty_2" -v g2="$game_2" -v e3="$empty_3" -v g3="$game_3" \
-    -v e4="$empty_4" -v g4="$game_4" -v e5="$empty_5" -v g5="$game_5" -v g6="$game_6" -v g7="$game_7" \
-    -v ratio="$ratio" -v settle="$settle" -v idle="$idle" 'BEGIN {
+awk -v e1="$e1" -v g1="$g1" -v e2="$e2" -v g2="$g2" -v e3="$e3" -v g3="$g3" -v e4="$e4" -v g4="$g4" -v e5="$e5" -v g5="$g5" \
+    -v e6="$e6" -v g6="$g6" -v e7="$e7" -v g7="$g7" -v g8="$g8" -v g9="$g9" -v g10="$g10" -v g11="$g11" -v g12="$g12" \
+    -v g13="$g13" -v g14="$g14" -v spin="$spin_ms" -v sr="$start_ratio" -v cr="$cpu5_ratio" -v fr="$frame_ratio" \
+    -v settle="$settle" -v idle="$idle" -v play="$play" 'BEGIN {
     ok = "met"; no = "MISSED"
-    printf "%-40s %12s %12s   %s\n", "", "empty_window", "cubefall", "goal"
-    printf "%-40s %9.1f ms %9.1f ms   <= 1.3x empty: %.2fx (median of the rounds: %.2fx) %s\n", "exec to first frame shown", e1, g1,
-           g1 / e1, ratio, (ratio <= 1.3) ? ok : no
-    printf "%-40s %9.1f ms %9.1f ms\n", "  of which from main (self-timed)", e2, g2
-    printf "%-40s %9.1f MB %9.1f MB   <= empty + 30 MB: +%.1f MB %s\n", "VmRSS " settle " s after start", e3 / 1024, g3 / 1024,
-           (g3 - e3) / 1024, (g3 - e3 <= 30 * 1024) ? ok : no
-    printf "%-40s %10.2f %% %10.2f %%   < 1%% of a core: %s\n", "CPU, main menu, " idle " s from " settle " s on", e4, g4, (g4 < 1) ? ok : no
-    printf "%-40s %10.2f %% %10.2f %%\n", "  of which software rasteriser", e5, g5
-    printf "%-40s %12s %10.2f %%   <= 10%% of a core: %s\n", "CPU, in a level, hint pulsing, " idle " s", "-", g6, (g6 <= 10) ? ok : no
-    printf "%-40s %12s %10.2f %%\n", "  of which software rasteriser", "-", g7
+    printf "%-44s %12s %12s   %s\n", "", "empty_window", "cubefall", "goal"
+    printf "%-44s %9.1f ms %9.1f ms   <= 1.25x empty: %.2fx by rounds %s\n", "exec to first frame shown", e1, g1, sr, (sr <= 1.25) ? ok : no
+    printf "%-44s %9.1f ms %9.1f ms\n", "  of which from main (self-timed)", e2, g2
+    printf "%-44s %9.0f ms %9.0f ms   <= 2x empty: %.2fx by rounds %s\n", "CPU in the first " settle " s", e3, g3, cr, (cr <= 2) ? ok : no
+    printf "%-44s %9.1f MB %9.1f MB   <= empty + 12 MB: +%.1f MB %s\n", "anonymous memory (RssAnon) at " settle " s", e4 / 1024, g4 / 1024,
+           (g4 - e4) / 1024, (g4 - e4 <= 12 * 1024) ? ok : no
+    printf "%-44s %9.1f MB %9.1f MB   +%.1f MB\n", "VmRSS at " settle " s", e5 / 1024, g5 / 1024, (g5 - e5) / 1024
+    printf "%-44s %10.2f %% %10.2f %%\n", "CPU, main menu, " idle " s from " settle " s on", e6, g6
+    printf "%-44s %10.2f %% %10.2f %%\n", "  of which software rasteriser", e7, g7
+    printf "%-44s %12s %10.2f %%   <= 1%% of a core: %s\n", "CPU, a level left alone (hint pulsing)", "-", g8, (g8 <= 1) ? ok : no
+    printf "%-44s %12s %10.2f %%\n", "  of which software rasteriser", "-", g9
+    printf "%-44s %12s %10.2f %%   <= 0.3%%: %s\n", "CPU, that level, window unmapped", "-", g10, (g10 <= 0.3) ? ok : no
+    printf "%-44s %12s %10.2f %%   <= 0.3%%: %s\n", "CPU, that level, window covered", "-", g11, (g11 <= 0.3) ? ok : no
+    printf "%-44s %12s %10.2f %%   <= 20%% of a core: %s\n", "CPU, a click every 0.5 s for " play " s", "-", g12, (g12 <= 20) ? ok : no
+    printf "%-44s %9.2f ms %9.2f ms   <= 2.5x empty: %.2fx by rounds %s (%d frames drawn)\n", "CPU per drawn frame (empty: clear + swap)", spin, g14, fr,
+           (fr <= 2.5) ? ok : no, g13
 }'
-for p in empty game; do
-    echo "$p runs (exec_ms main_ms rss_kb menu_cpu_% menu_raster_% level_cpu_% level_raster_%):"
-    sed 's/^/  /' "$work/$p.runs"
-done
+echo "empty runs (exec_ms main_ms cpu5_ms anon_kb rss_kb menu_% menu_raster_%), clear + swap ms:"
+paste -d' ' "$work/empty.runs" "$work/spin.runs" | sed 's/^/  /'
+echo "game runs (the same, then level_% level_raster_% unmapped_% covered_% play_% play_frames play_ms_per_frame):"
+sed 's/^/  /' "$work/game.runs"

@@ -36,7 +36,9 @@ click() {  # at this fraction of the window's width and height
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 for _ in $(seq 1 "$runs"); do
-    "$build/cubefall" --seed 1 --clear-data --data "$work/data" 2>/dev/null &
+    # A returning player: how to play was seen before, so "new game" goes straight to a level.
+    rm -rf "$work/data" && mkdir -p "$work/data" && printf '{"howtoplay": "seen"}\n' > "$work/data/settings.json"
+    "$build/cubefall" --seed 1 --data "$work/data" 2>/dev/null &
     pid=$!
     win=$(xdotool search --sync --pid "$pid" --name Cubefall | head -1)
     sleep 2

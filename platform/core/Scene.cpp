@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/core/DrawOrder.h"
@@ -91,7 +92,10 @@ static SceneObject* FindIn(const SceneObject* o, const std::string& name) {
 
 SceneObject* Scene::Find(const std::string& name) const { return FindIn(root_.get(), name); }
 
-void Scene::Register(Component* c) { components_.push_back(c->weak_from_this()); }
+void Scene::Register(Component* c) {
+    components_.push_back(c->weak_from_this());
+    unstarted_.push_back(c->weak_from_this());
+}
 
 void Scene::RemoveLater(Component* c) { removeQueue_.push_back(c->weak_from_this()); }
 
@@ -323,15 +327,30 @@ void Scene::PointerMoved(Vec3 p) {
 void Scene::PointerLeft() { hover_.reset(); }
 
 // The button drawn last under the finger is the one on top.
-Button* Scene::HitTest(Vec3 p) const {
-    Button* best = nullptr;
-    VisitInDrawOrder(root_.get(), [&](const SceneObject* o) {
-        for (auto& c : o->components())
-            if (auto* b = dynamic_cast<Button*>(c.get()))
-                if (b->IsActiveAndEnabled() && b->Contains(p)) best = b;
-    });
-    return best;
+// Last drawn first: the first button found is the topmost, and the search ends there.
+static Button* TopmostButtonAt(const SceneObject* o, Vec3 p) {
+    if (!o->ActiveSelf()) return nullptr;
+    if (!o->children().empty()) {
+        thread_local std::vector<std::vector<const SceneObject*>> orders;  // one per tree level
+        thread_local size_t level = 0;
+        if (orders.size() <= level) orders.resize(level + 1);
+        std::vector<const SceneObject*> order = std::move(orders[level]);
+        ChildrenInDrawOrder(o, order);
+        ++level;
+        Button* hit = nullptr;
+        for (auto it = order.rbegin(); it != order.rend() && !hit; ++it) hit = TopmostButtonAt(*it, p);
+        --level;
+        orders[level] = std::move(order);
+        if (hit) return hit;
+    }
+    const auto& comps = o->components();
+    for (auto it = comps.rbegin(); it != comps.rend(); ++it)
+        if (auto* b = dynamic_cast<Button*>(it->get()))
+            if (b->IsActiveAndEnabled() && b->Contains(p)) return b;
+    return nullptr;
 }
+
+Button* Scene::HitTest(Vec3 p) const { return TopmostButtonAt(root_.get(), p); }
 
 bool Scene::TakesTaps(const SceneObject* obj) const {
     for (; obj; obj = obj->parent())
@@ -420,13 +439,19 @@ void Scene::RunDestroys() {
 
 // --- the loop
 
+// Only the components still waiting are looked at (every frame: most of the scene has started
+// long ago); those made by a Start are reached in the same pass, as they were made.
 void Scene::RunStarts() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        auto c = components_[i].lock();
+    for (size_t i = 0; i < unstarted_.size(); ++i) {
+        auto c = unstarted_[i].lock();
         if (!c || c->started_ || c->destroyed_ || !c->IsActiveAndEnabled()) continue;
         c->started_ = true;
         Guard("Start", [&] { c->Start(); });
     }
+    std::erase_if(unstarted_, [](const std::weak_ptr<Component>& w) {
+        auto c = w.lock();
+        return !c || c->started_ || c->destroyed_;
+    });
 }
 
 void Scene::RunUpdates() {
@@ -465,6 +490,13 @@ Scene::Activity Scene::CurrentActivity() const {
                 ambient = true;
             }
     return ambient ? Activity::Ambient : Activity::Idle;
+}
+
+double Scene::SecondsToNextCall() const {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const DelayedCall& c : calls_) soonest = std::min(soonest, c.due - time_);
+    if (soonest <= 0) return 0;
+    return timeScale > 0 ? soonest / timeScale : std::numeric_limits<double>::infinity();
 }
 
 bool Scene::Busy() const {

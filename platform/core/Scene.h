@@ -63,6 +63,8 @@ public:
     // What the picture is doing: still, only endless loops, or something that will end.
     enum class Activity { Idle, Ambient, Active };
     Activity CurrentActivity() const;
+    // Seconds of real time until the next delayed call is due (0 if one is; infinite if none).
+    double SecondsToNextCall() const;
     std::function<void()> render;
 
     // --- input from the backends
@@ -148,6 +150,7 @@ private:
 
     std::shared_ptr<SceneObject> root_;
     std::vector<std::weak_ptr<Component>> components_;  // creation order
+    std::vector<std::weak_ptr<Component>> unstarted_;   // those of them not started, same order
     std::vector<std::shared_ptr<SequenceState>> sequences_;
     std::vector<DelayedCall> calls_;
     std::deque<std::function<void()>> reports_;

@@ -9,6 +9,9 @@
 #include "platform/core/Canvas.h"
 #include "platform/desktop/XServer.h"
 
+// Last: Xlib's macros (None, Bool, Status) would clash with names above.
+#include <X11/Xlib.h>
+
 namespace fw {
 
 // GLFW's native access (libglfw exports them); declared here so no X11 headers are needed.
@@ -16,6 +19,7 @@ extern "C" {
 struct _XDisplay* glfwGetX11Display(void);
 unsigned long glfwGetX11Window(GLFWwindow* window);
 unsigned long glfwGetGLXWindow(GLFWwindow* window);
+unsigned long glfwGetX11Window(GLFWwindow* window);
 }
 
 namespace {
@@ -26,6 +30,7 @@ constexpr int kRefusalsToGiveUp = 3;
 }  // namespace
 
 DesktopWindow::~DesktopWindow() {
+    if (watch_) XCloseDisplay(static_cast<Display*>(watch_));
     if (window_) glfwDestroyWindow(window_);
     glfwTerminate();
 }
@@ -68,6 +73,7 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, bool v
             copySubBuffer_ = reinterpret_cast<decltype(copySubBuffer_)>(glfwGetProcAddress("glXCopySubBufferMESA"));
         }
     }
+    WatchVisibility();
     return true;
 }
 
@@ -226,6 +232,58 @@ void DesktopWindow::OnResize(GLFWwindow* w, int, int) {
     if (self->onDamage) self->onDamage();
 }
 
-void DesktopWindow::OnRefresh(GLFWwindow* w) { OnResize(w, 0, 0); }
+void DesktopWindow::OnRefresh(GLFWwindow* w) {
+    // Exposed: some of it shows, whatever the visibility events still on their way say.
+    auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
+    self->unmapped_ = self->covered_ = false;
+    OnResize(w, 0, 0);
+}
+
+// --- visibility
+
+void DesktopWindow::WatchVisibility() {
+    iconified_ = glfwGetWindowAttrib(window_, GLFW_ICONIFIED);
+    glfwSetWindowIconifyCallback(window_, OnIconify);
+    Display* shared = glfwGetX11Display();
+    const ::Window win = shared ? glfwGetX11Window(window_) : 0;
+    if (!win) return;  // not X11: iconifying and the framebuffer's size are all we know
+    // Other clients may listen to the same window; the events go to each of them.
+    Display* own = XOpenDisplay(DisplayString(shared));
+    if (!own) return;
+    XSelectInput(own, win, VisibilityChangeMask | StructureNotifyMask);
+    XSync(own, False);
+    watch_ = own;
+    // Asked after listening, so no change falls between.
+    XWindowAttributes wa;
+    unmapped_ = XGetWindowAttributes(own, win, &wa) && wa.map_state != IsViewable;
+}
+
+void DesktopWindow::ReadVisibility() {
+    auto* own = static_cast<Display*>(watch_);
+    while (XPending(own) > 0) {
+        XEvent ev;
+        XNextEvent(own, &ev);
+        if (ev.type == VisibilityNotify) covered_ = ev.xvisibility.state == VisibilityFullyObscured;
+        else if (ev.type == UnmapNotify) unmapped_ = true;
+        else if (ev.type == MapNotify) unmapped_ = false;
+    }
+}
+
+bool DesktopWindow::Hidden() {
+    if (iconified_) return true;
+    if (!watch_) {  // no visibility events: a framebuffer of no size is all there is to go by
+        int w = 0, h = 0;
+        glfwGetFramebufferSize(window_, &w, &h);
+        return w <= 0 || h <= 0;
+    }
+    ReadVisibility();
+    return unmapped_ || covered_;  // an X window is never of no size
+}
+
+void DesktopWindow::OnIconify(GLFWwindow* w, int iconified) {
+    auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
+    self->iconified_ = iconified;
+    if (!iconified && self->onDamage) self->onDamage();
+}
 
 }  // namespace fw

@@ -53,6 +53,11 @@ public:
     std::function<void()> onHoverEnd;                 // it left the window
     std::function<void()> onDamage;  // resized or exposed: draw again
 
+    // Nobody can see the window: iconified, unmapped, fully covered by other windows, or a
+    // framebuffer of no size. Draw nothing then; onDamage comes when it shows again. On X11 it
+    // waits for no reply: it reads what the server has told.
+    bool Hidden();
+
     // The game's key for a GLFW key event, or none: releases, shortcuts (Ctrl, Alt, Super),
     // keys the game does not use, and a held key's repeats except the arrows'.
     static std::optional<Key> KeyOf(int glfwKey, int action, int mods);
@@ -74,6 +79,14 @@ private:
     int boundW_ = 0, boundH_ = 0;  // framebuffer size the driver's back buffer was last brought to
     bool sized_ = false;
     int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // before fullscreen
+
+    // Visibility: GLFW reports iconifying; the map state and full cover come from the X
+    // server over a connection of our own (GLFW drops those events), read when asked.
+    void WatchVisibility();
+    void ReadVisibility();
+    static void OnIconify(GLFWwindow* w, int iconified);
+    void* watch_ = nullptr;  // that connection's Display
+    bool iconified_ = false, unmapped_ = false, covered_ = false;
 };
 
 }  // namespace fw

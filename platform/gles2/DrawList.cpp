@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -159,6 +160,49 @@ Damage Compare(const DrawList& before, const DrawList& after) {
     for (size_t q = head; q < nb - tail; ++q) d.area.Add(QuadBounds(b + 4 * q));
     for (size_t q = head; q < na - tail; ++q) d.area.Add(QuadBounds(a + 4 * q));
     return d;
+}
+
+Drift Measure(const DrawList& before, const DrawList& after) {
+    Drift d;
+    if (before.camera.x != after.camera.x || before.camera.y != after.camera.y || before.quads() != after.quads() ||
+        before.batches.size() != after.batches.size()) {
+        d.comparable = false;
+        return d;
+    }
+    for (size_t i = 0; i < after.vertices.size(); ++i) {
+        const Vertex& b = before.vertices[i];
+        const Vertex& a = after.vertices[i];
+        if (a.u != b.u || a.v != b.v) {
+            d.comparable = false;
+            return d;
+        }
+        d.move = std::max({d.move, std::abs(a.x - b.x), std::abs(a.y - b.y)});
+        const uint8_t* ca = &a.r;
+        const uint8_t* cb = &b.r;
+        for (int c = 0; c < 8; ++c) d.colour = std::max(d.colour, std::abs(ca[c] - cb[c]));
+    }
+    for (size_t i = 0; i < after.batches.size(); ++i)
+        if (after.batches[i].kind != before.batches[i].kind || after.batches[i].count != before.batches[i].count) {
+            d.comparable = false;
+            return d;
+        }
+    return d;
+}
+
+void Within(const DrawList& list, const CanvasRect& area, DrawList& out) {
+    out.Clear();
+    out.camera = list.camera;
+    for (const Batch& b : list.batches) {
+        for (uint32_t q = b.first / 6, end = (b.first + b.count) / 6; q < end; ++q) {
+            const Vertex* v = list.vertices.data() + 4 * q;
+            const CanvasRect r = QuadBounds(v);
+            if (r.x1 < area.x0 || r.x0 > area.x1 || r.y1 < area.y0 || r.y0 > area.y1) continue;
+            const uint32_t first = static_cast<uint32_t>(out.vertices.size()) / 4 * 6;
+            out.vertices.insert(out.vertices.end(), v, v + 4);
+            if (!out.batches.empty() && out.batches.back().kind == b.kind) out.batches.back().count += 6;
+            else out.batches.push_back({b.kind, first, 6});
+        }
+    }
 }
 
 void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {

@@ -78,6 +78,20 @@ struct Damage {
 };
 Damage Compare(const DrawList& before, const DrawList& after);
 
+// How far `after` strays from `before` (the same camera): the largest move of a vertex in
+// canvas units and the largest step of a colour channel; not `comparable` when quads came, went
+// or changed their pictures (any of which shows).
+struct Drift {
+    bool comparable = true;
+    float move = 0;
+    int colour = 0;
+};
+Drift Measure(const DrawList& before, const DrawList& after);
+
+// The quads of `list` that reach into `area` (the vertices' units), in their order and batched
+// alike: all a repaint scissored to that area needs, since the others leave no pixel in it.
+void Within(const DrawList& list, const CanvasRect& area, DrawList& out);
+
 class DrawListBuilder {
 public:
     DrawListBuilder(const AtlasTable& atlas, const BakedFont* font) : atlas_(atlas), font_(font) {}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace fw {
@@ -343,6 +344,17 @@ void Renderer::DrawBars(int fbw, int fbh, int vx, int vy, int vw, int vh) {
     glDisable(GL_SCISSOR_TEST);
 }
 
+void Renderer::DrawPart(const DrawList& list, const PixelRect& r, int vw, int vh) {
+    if (r.x == 0 && r.y == 0 && r.w == vw && r.h == vh) return DrawList_(list, vw);
+    // Back to canvas units, a pixel wider: a quad that touches no pixel of it changes none.
+    const float ux = kCanvasWidth / static_cast<float>(vw), uy = kCanvasHeight / static_cast<float>(vh);
+    const CanvasRect area{(r.x - 1) * ux - kCanvasWidth / 2 + list.camera.x, (r.y - 1) * uy - kCanvasHeight / 2 + list.camera.y,
+                          (r.x + r.w + 1) * ux - kCanvasWidth / 2 + list.camera.x,
+                          (r.y + r.h + 1) * uy - kCanvasHeight / 2 + list.camera.y};
+    Within(list, area, part_);
+    DrawList_(part_, vw);
+}
+
 // What of the canvas (vw x vh pixels) must be repainted to turn the kept frame into `list`.
 Renderer::PixelRect Renderer::Damaged(const DrawList& list, int vw, int vh) const {
     PixelRect r{0, 0, vw, vh};
@@ -364,6 +376,14 @@ bool Renderer::Differs(const DrawList& list) const {
     return damage.everything || !damage.area.Empty();
 }
 
+float Renderer::Strays(const DrawList& list, int fbw, int fbh) const {
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    if (!frameValid_ || fbw != drawnW_ || fbh != drawnH_) return kFar;
+    const Drift d = Measure(previous_, list);
+    if (!d.comparable || d.colour >= 2) return kFar;
+    return d.move * static_cast<float>(Letterbox(fbw, fbh).w) / kCanvasWidth;
+}
+
 void Renderer::Remember(const DrawList& list) {
     previous_.vertices = list.vertices;
     previous_.batches = list.batches;
@@ -373,6 +393,8 @@ void Renderer::Remember(const DrawList& list) {
 
 void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
     drawCalls_ = 0;
+    drawnW_ = fbw;
+    drawnH_ = fbh;
     int vx, vy, vw, vh;
     Viewport(fbw, fbh, vx, vy, vw, vh);
     screenChange_ = {0, 0, fbw, fbh};
@@ -391,7 +413,7 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
             glViewport(vx, vy, vw, vh);
             glEnable(GL_SCISSOR_TEST);
             glScissor(vx + r.x, vy + r.y, r.w, r.h);
-            DrawList_(list, vw);
+            DrawPart(list, r, vw, vh);
             glDisable(GL_SCISSOR_TEST);
         }
         Remember(list);
@@ -418,7 +440,7 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
         glViewport(0, 0, vw, vh);
         glEnable(GL_SCISSOR_TEST);
         glScissor(r.x, r.y, r.w, r.h);
-        DrawList_(list, vw);
+        DrawPart(list, r, vw, vh);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     Remember(list);

@@ -21,6 +21,15 @@ public:
     // Needs a current GL context. The font image may be empty (no text drawn).
     bool Init(const Image& atlas, const Image& font, std::string* error);
     void Draw(const DrawList& list, int framebufferWidth, int framebufferHeight);
+    // Whether `list` would show on screen any different from the frame drawn last: a vertex
+    // moved `pixels` framebuffer pixels or more, a colour a step of two or more, a picture
+    // changed, a quad came or went. A slow stretch of an endless loop's curve needs no frame.
+    bool Shows(const DrawList& list, int framebufferWidth, int framebufferHeight, float pixels) const {
+        return Strays(list, framebufferWidth, framebufferHeight) >= pixels;
+    }
+    // How far, in framebuffer pixels, the furthest vertex of `list` is from where it was drawn
+    // last; infinite when it differs otherwise (colour, picture, quads, size).
+    float Strays(const DrawList& list, int framebufferWidth, int framebufferHeight) const;
     // The next Draw repaints everything (the kept copy may be stale, e.g. after a context loss).
     void Invalidate() { frameValid_ = false; }
     // Whether drawing `list` would change the frame the last Draw left (always, when none is kept).
@@ -59,6 +68,8 @@ private:
     void Remember(const DrawList& list);
     void DropCopy();
     void DrawList_(const DrawList& list, int vw);
+    // The list into the canvas (vw x vh pixels) scissored to `r`: only the quads that reach it.
+    void DrawPart(const DrawList& list, const PixelRect& r, int vw, int vh);
     void DrawQuads(uint32_t firstQuad, uint32_t quads, bool text);
     // Clears the framebuffer outside the canvas (vx, vy, vw, vh) and puts the surround there.
     void DrawBars(int fbw, int fbh, int vx, int vy, int vw, int vh);
@@ -67,9 +78,9 @@ private:
     unsigned atlasTex_ = 0, fontTex_ = 0;
     unsigned vbo_ = 0, ibo_ = 0, copyVbo_ = 0, surroundVbo_ = 0;
     unsigned fbo_ = 0, frameTex_ = 0;
-    int frameW_ = 0, frameH_ = 0, keptW_ = 0, keptH_ = 0;
+    int frameW_ = 0, frameH_ = 0, keptW_ = 0, keptH_ = 0, drawnW_ = 0, drawnH_ = 0;
     bool frameValid_ = false, copyFailed_ = false;
-    DrawList previous_;
+    DrawList previous_, part_;
     PixelRect lastRepaint_, screenChange_;
     int drawCalls_ = 0;
 };

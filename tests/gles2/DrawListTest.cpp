@@ -82,6 +82,91 @@ fw::DrawList Quads(std::initializer_list<float> xs) {
     return l;
 }
 
+// The same, each quad batched as its kind says (consecutive kinds alike share a batch).
+fw::DrawList Batched(std::initializer_list<std::pair<float, fw::BatchKind>> quads) {
+    fw::DrawList l;
+    for (auto [x, kind] : quads) {
+        fw::DrawList one = Quads({x});
+        l.vertices.insert(l.vertices.end(), one.vertices.begin(), one.vertices.end());
+        const uint32_t first = static_cast<uint32_t>(l.quads() - 1) * 6;
+        if (!l.batches.empty() && l.batches.back().kind == kind) l.batches.back().count += 6;
+        else l.batches.push_back({kind, first, 6});
+    }
+    return l;
+}
+
+std::vector<std::pair<float, fw::BatchKind>> QuadsOf(const fw::DrawList& l) {
+    std::vector<std::pair<float, fw::BatchKind>> out;
+    size_t quads = 0;
+    for (const fw::Batch& b : l.batches) {
+        EXPECT_EQ(b.first, quads * 6) << "batches follow each other";
+        for (uint32_t q = b.first / 6; q < (b.first + b.count) / 6; ++q) out.emplace_back(l.vertices[4 * q].x, b.kind);
+        quads += b.count / 6;
+    }
+    EXPECT_EQ(quads, l.quads());
+    return out;
+}
+
+TEST(DrawListTest, ARepaintTakesOnlyTheQuadsThatReachIt) {
+    using K = fw::BatchKind;
+    const fw::DrawList list = Batched({{0, K::Opaque}, {10, K::Sprite}, {20, K::Opaque}, {30, K::Text}, {40, K::Sprite}});
+    struct Case {
+        const char* what;
+        fw::CanvasRect area;
+        std::vector<std::pair<float, K>> quads;
+    };
+    const Case cases[] = {
+        {"all of it", {-5, -5, 50, 5}, {{0, K::Opaque}, {10, K::Sprite}, {20, K::Opaque}, {30, K::Text}, {40, K::Sprite}}},
+        {"one quad, touched at its edge", {21, 0, 25, 1}, {{20, K::Opaque}}},
+        {"across kinds", {15, 0, 35, 1}, {{20, K::Opaque}, {30, K::Text}}},
+        {"above them all", {0, 2, 50, 3}, {}},
+    };
+    for (const Case& c : cases) {
+        fw::DrawList part;
+        fw::Within(list, c.area, part);
+        EXPECT_EQ(QuadsOf(part), c.quads) << c.what;
+    }
+    // The sprite between two opaque quads lifted out of the area: they share one batch.
+    fw::DrawList lifted = Batched({{0, K::Opaque}, {10, K::Sprite}, {20, K::Opaque}});
+    for (int i = 4; i < 8; ++i) lifted.vertices[i].y += 5;
+    fw::DrawList part;
+    fw::Within(lifted, {0.5f, 0, 20.5f, 0.5f}, part);
+    ASSERT_EQ(part.batches.size(), 1u);
+    EXPECT_EQ(part.batches[0].count, 12u);
+}
+
+TEST(DrawListTest, TheDriftSaysHowFarAFrameStrays) {
+    struct Case {
+        const char* what;
+        fw::DrawList after;
+        bool comparable;
+        float move;
+        int colour;
+    };
+    const fw::DrawList before = Batched({{0, fw::BatchKind::Sprite}, {10, fw::BatchKind::Sprite}});
+    auto changed = [&](auto change) {
+        fw::DrawList l = before;
+        change(l);
+        return l;
+    };
+    const Case cases[] = {
+        {"the same", before, true, 0, 0},
+        {"a corner nudged", changed([](fw::DrawList& l) { l.vertices[5].y += 0.25f; }), true, 0.25f, 0},
+        {"a quad moved", changed([](fw::DrawList& l) { for (int i = 4; i < 8; ++i) l.vertices[i].x -= 2; }), true, 2, 0},
+        {"a fade", changed([](fw::DrawList& l) { l.vertices[0].a = 250; }), true, 0, 5},
+        {"another picture", changed([](fw::DrawList& l) { l.vertices[0].u = 0.5f; }), false, 0, 0},
+        {"a quad more", Batched({{0, fw::BatchKind::Sprite}, {10, fw::BatchKind::Sprite}, {20, fw::BatchKind::Sprite}}), false, 0, 0},
+        {"another camera", changed([](fw::DrawList& l) { l.camera.y = 1; }), false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const fw::Drift d = fw::Measure(before, c.after);
+        EXPECT_EQ(d.comparable, c.comparable) << c.what;
+        if (!c.comparable) continue;
+        EXPECT_FLOAT_EQ(d.move, c.move) << c.what;
+        EXPECT_EQ(d.colour, c.colour) << c.what;
+    }
+}
+
 TEST(DrawListTest, TheComparisonBoundsWhatChanged) {
     struct Case {
         const char* what;
