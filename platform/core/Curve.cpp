@@ -1,4 +1,5 @@
 #include "platform/core/Curve.h"
+#include "platform/core/Sort.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ Curve Curve::Linear() { return Curve({{0, 0, 1, 1}, {1, 1, 1, 1}}); }
 Curve Curve::EaseInOut() { return Curve({{0, 0, 0, 0}, {1, 1, 0, 0}}); }
 
 void Curve::Sort() {
-    std::stable_sort(keys_.begin(), keys_.end(),
+    StableSortShort(keys_.begin(), keys_.end(),
                      [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 

@@ -1,4 +1,5 @@
 #include "platform/core/DrawOrder.h"
+#include "platform/core/Sort.h"
 
 #include <algorithm>
 #include <climits>
@@ -38,7 +39,7 @@ void ChildrenInDrawOrder(const SceneObject* o, std::vector<const SceneObject*>& 
         keyed.emplace_back(d, k.get());
     }
     if (!sorted)
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        StableSortShort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [d, k] : keyed) out.push_back(k);
 }
 

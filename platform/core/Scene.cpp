@@ -11,6 +11,7 @@
 #include "platform/core/Template.h"
 #include "platform/core/TextTable.h"
 #include "platform/core/Widgets.h"
+#include "platform/core/Sort.h"
 
 namespace fw {
 
@@ -285,7 +286,7 @@ void Scene::RunDelayedCalls() {
             ++it;
         }
     }
-    std::stable_sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) { return a.due < b.due; });
+    StableSortShort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) { return a.due < b.due; });
     for (auto& c : due) {
         auto owner = c.owner.lock();
         if (!owner || owner->destroyed_) continue;
