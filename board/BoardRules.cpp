@@ -9,6 +9,13 @@ namespace rules {
 
 namespace {
 
+// Cell numbers (row * 10 + column) back to cells, without dividing on the search's way.
+constexpr std::array<Cell, 100> kCells = [] {
+    std::array<Cell, 100> cells{};
+    for (int i = 0; i < 100; ++i) cells[static_cast<size_t>(i)] = {i / 10, i % 10};
+    return cells;
+}();
+
 // The depth-first search on cell numbers (row * 10 + column). `found` marks what is in a
 // result: a census runs one search after another over the same marks, as groups never share a block.
 struct Search {
@@ -19,7 +26,7 @@ struct Search {
 
     void Start(int cell) {
         found[static_cast<size_t>(cell)] = true;
-        result.push_back({cell / 10, cell % 10});
+        result.push_back(kCells[static_cast<size_t>(cell)]);
         Visit(cell, board.ColorAtIndex(cell));
     }
 
@@ -27,7 +34,7 @@ struct Search {
     // joins the result, then is searched in turn.
     void Visit(int cell, int color) {
         done[static_cast<size_t>(cell)] = true;
-        const int row = cell / 10, column = cell % 10;
+        const int row = kCells[static_cast<size_t>(cell)].row, column = kCells[static_cast<size_t>(cell)].column;
         int around[4];
         int n = 0;
         if (row > 0 && board.ColorAtIndex(cell - 10) == color) around[n++] = cell - 10;
@@ -38,7 +45,7 @@ struct Search {
             const int x = around[k];
             if (!found[static_cast<size_t>(x)]) {
                 found[static_cast<size_t>(x)] = true;
-                result.push_back({x / 10, x % 10});
+                result.push_back(kCells[static_cast<size_t>(x)]);
             }
             if (!done[static_cast<size_t>(x)]) Visit(x, color);
         }
