@@ -89,27 +89,23 @@ struct Desktop {
         builder->Build(scene(), list);
         renderer.Draw(list, fbw, fbh);
     }
-    // Only endless loops move (a hint's pulse, a lit group's glow): a frame is drawn once they
-    // have moved or faded far enough to show, and the next look comes about when, at their
-    // present speed, they will have (a new size comes with onDamage, which draws whole).
-    // Returns whether it drew.
+    // Only endless loops move (a hint's pulse): a frame is drawn once they have moved far enough
+    // to show, and the next look comes about when, at their present speed, they will have (a
+    // new size comes with onDamage, which draws whole). Returns whether it drew.
     double shownAt = 0;       // when such a frame was last drawn
     double ambientGap = 0.1;  // until the next look
     bool AmbientFrame(double now, double minGap, double maxGap) {
         builder->Build(scene(), list);
-        const float strays = renderer.Strays(list, fbw, fbh, kAmbientStep);
-        const bool shows = strays >= 1;
+        const float strays = renderer.Strays(list, fbw, fbh);
+        const bool shows = strays >= kAmbientStep;
         if (shows) renderer.Draw(list, fbw, fbh);
-        if (!std::isfinite(strays)) {
-            ambientGap = minGap;  // a new picture: no speed to go by, the calmer rate
-        } else {
-            const double speed = now > shownAt ? strays / (now - shownAt) : 0;  // steps a second
-            ambientGap = speed > 0 ? std::clamp((shows ? 1 : 1 - strays) / speed, minGap, maxGap) : maxGap;
-        }
+        const double speed = std::isfinite(strays) && now > shownAt ? strays / (now - shownAt) : 0;  // pixels a second
+        const double left = shows ? kAmbientStep : kAmbientStep - strays;
+        ambientGap = speed > 0 ? std::clamp(left / speed, minGap, maxGap) : maxGap;
         if (shows) shownAt = now;
         return shows;
     }
-    static constexpr float kAmbientStep = 0.5f;  // framebuffer pixels; a colour's step is two levels
+    static constexpr float kAmbientStep = 0.5f;  // framebuffer pixels
     // Where the window can present a part of the back buffer, only what changed goes on screen.
     void Present() {
         if (!renderer.backBufferKept) return window.Swap();
