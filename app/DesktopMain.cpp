@@ -87,12 +87,12 @@ struct Desktop {
     int fbw = 0, fbh = 0;     // the framebuffer's size when last asked
     double shownAt = 0;       // when a frame last went out
     double ambientGap = 0.1;  // until the next look while only endless loops move
-    static constexpr float kAmbientStep = 0.5f;  // framebuffer pixels; a colour's step is two levels
+    static constexpr float kAmbientStep = 0.5f;  // framebuffer pixels
     // Puts the scene's picture on screen where it differs from what is shown; true when a frame
     // went out. The look is read off the draw list, so whatever changed a widget (a handler, a
     // tween, a pressed button, a language) is seen without anyone having to say so; only the
     // window's own damage is marked, and it redraws everything. With `ambient` (only endless
-    // loops move, a hint's pulse, a lit group's glow) a frame goes out once they have moved far enough to show, and
+    // loops move, a hint's pulse) a frame goes out once they have moved far enough to show, and
     // the next look is timed for when, at their present speed, they will have.
     bool Show(double now = 0, bool ambient = false, double minGap = 0.1, double maxGap = 0.1) {
         builder->Build(scene(), list);
@@ -100,15 +100,11 @@ struct Desktop {
         window.FramebufferSize(fbw, fbh);
         if (fbw <= 0 || fbh <= 0) return false;  // minimised: drawn when it comes back
         if (ambient && !dirty) {
-            // In steps that show: half a pixel of move, or a colour two levels off (a glow's fade).
-            const float strays = renderer.Strays(list, fbw, fbh, kAmbientStep);
-            const bool shows = strays >= 1;
-            if (!std::isfinite(strays)) {
-                ambientGap = minGap;  // a new picture: no speed to go by, the calmer rate
-            } else {
-                const double speed = now > shownAt ? strays / (now - shownAt) : 0;  // steps a second
-                ambientGap = speed > 0 ? std::clamp((shows ? 1 : 1 - strays) / speed, minGap, maxGap) : maxGap;
-            }
+            const float strays = renderer.Strays(list, fbw, fbh);
+            const bool shows = strays >= kAmbientStep;
+            const double speed = std::isfinite(strays) && now > shownAt ? strays / (now - shownAt) : 0;  // pixels a second
+            const double left = shows ? kAmbientStep : kAmbientStep - strays;
+            ambientGap = speed > 0 ? std::clamp(left / speed, minGap, maxGap) : maxGap;
             if (!shows) return false;
         } else {
             ambientGap = minGap;

@@ -43,6 +43,8 @@ public:
     void CubeGroupStatistics();
     // Items
     void Bomb(Cube* cube);
+    // An item that takes one block, confirmed on `cube`: its clear as the level decides it.
+    void Strike(rules::Move::Kind kind, Cube* cube);
     fw::Sequence SwitchColor(int color);
     fw::Sequence Random();
     // The show of an item that acts at once, without a target.

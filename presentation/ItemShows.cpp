@@ -8,10 +8,14 @@
 #include "presentation/MainGameUIManager.h"
 #include "support/MyDebug.h"
 
-void CubeManager::Bomb(Cube* cube) {
+void CubeManager::Bomb(Cube* cube) { Strike(rules::Move::Kind::Bomb, cube); }
+
+void CubeManager::Strike(rules::Move::Kind kind, Cube* cube) {
     GameManager* gm = GameManager::Instance();
-    gm->audioManager->PlayAudio(ItemOf(rules::Move::Kind::Bomb)->sound);
-    OutcomePtr out = gm->level->Play({rules::Move::Kind::Bomb, cube->cell()});
+    const ItemInfo* item = ItemOf(kind);
+    if (!item) return;
+    gm->audioManager->PlayAudio(item->sound);
+    OutcomePtr out = gm->level->Play({kind, cube->cell()});
     promptStartTime = 0;
     StopPrompt();
     if (out->acted) {
@@ -19,7 +23,7 @@ void CubeManager::Bomb(Cube* cube) {
         if (out->group.size() >= 3) BonusPopup::ShowBonusPopup(true, CubesAt(out->destroyOrder));
         gm->level->Run(Normal(out));
     }
-    if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->CloseItem1Popup();
+    if (MainGameUIManager* ui = gm->mainGameUIManager.get()) ui->PutAway(item->number);
 }
 
 // Half a second after the choice the block takes its new colour.

@@ -60,14 +60,17 @@ void MainGameUIManager::UseItem1() { UseItem(1); }
 void MainGameUIManager::UseItem2() { UseItem(2); }
 void MainGameUIManager::UseItem3() { UseItem(3); }
 
-void MainGameUIManager::SwitchItem1Popup(bool state, Cube* cube) {
+void MainGameUIManager::SwitchItem1Popup(bool state, Cube* cube) { MarkForItem(1, state, cube); }
+
+// The block marker ("item1popup") serves every item that takes one block.
+void MainGameUIManager::MarkForItem(int n, bool state, Cube* cube) {
     SetShown("item1popup", state);
-    if (!state || !cube) return;
+    if (!state || !cube || !Item(n)) return;
     Level* level = GameManager::Instance()->level;
     if (level->armed().Chose(cube->cell())) {
         // The second tap on the marked block confirms.
-        PayForItem(1);
-        GameManager::Instance()->cubeManager->Bomb(cube);
+        PayForItem(n);
+        GameManager::Instance()->cubeManager->Strike(Item(n)->move, cube);
         return;
     }
     level->Choose(cube->cell());
@@ -110,10 +113,12 @@ void MainGameUIManager::SelectColor(const std::string& index) {
     gm->level->Run(gm->cubeManager->SwitchColor(c));
 }
 
-void MainGameUIManager::CloseItem1Popup() {
-    if (GameManager::ArmedItem() == 1) GameManager::Instance()->level->Disarm();
+void MainGameUIManager::CloseItem1Popup() { CloseMarker(1); }
+
+void MainGameUIManager::CloseMarker(int n) {
+    if (GameManager::ArmedItem() == n) GameManager::Instance()->level->Disarm();
     SetShown("item1popup", false);
-    DisableItemUsingEffect(1);
+    DisableItemUsingEffect(n);
 }
 
 void MainGameUIManager::CloseItem2Popup() {
@@ -134,15 +139,12 @@ void MainGameUIManager::DisableItemUsingEffect(int index) {
 }
 
 void MainGameUIManager::PutItemsAway() {
-    CloseItem1Popup();
-    CloseItem2Popup();
-    for (const ItemInfo& item : kItems)
-        if (!item.needsTarget()) DisableItemUsingEffect(item.number);
+    for (const ItemInfo& item : kItems) PutAway(item.number);
 }
 
 void MainGameUIManager::PutAway(int n) {
     switch (TargetingOf(n)) {
-        case Targeting::Block: return CloseItem1Popup();
+        case Targeting::Block: return CloseMarker(n);
         case Targeting::BlockThenColour: return CloseItem2Popup();
         case Targeting::None: return DisableItemUsingEffect(n);
     }
@@ -150,7 +152,7 @@ void MainGameUIManager::PutAway(int n) {
 
 void MainGameUIManager::ChooseForItem(int n, Cube* cube) {
     switch (TargetingOf(n)) {
-        case Targeting::Block: return SwitchItem1Popup(true, cube);
+        case Targeting::Block: return MarkForItem(n, true, cube);
         case Targeting::BlockThenColour: return SwitchItem2Popup(true, cube);
         case Targeting::None: return;
     }

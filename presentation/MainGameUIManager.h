@@ -35,6 +35,10 @@ public:
     void SelectColor(const std::string& index);
     void CloseItem1Popup();
     void CloseItem2Popup();
+    // The block marker of item `n` (one that takes a block): shown on `cube`, confirmed by a
+    // second choice of it, put away.
+    void MarkForItem(int n, bool state, Cube* cube);
+    void CloseMarker(int n);
     void DisableItemUsingEffect(int index);
     // The armed item `n` put away, as its button does when pressed again.
     void PutAway(int n);

@@ -376,13 +376,12 @@ bool Renderer::Differs(const DrawList& list) const {
     return damage.everything || !damage.area.Empty();
 }
 
-float Renderer::Strays(const DrawList& list, int fbw, int fbh, float pixels) const {
+float Renderer::Strays(const DrawList& list, int fbw, int fbh) const {
     constexpr float kFar = std::numeric_limits<float>::infinity();
     if (!frameValid_ || fbw != drawnW_ || fbh != drawnH_) return kFar;
     const Drift d = Measure(previous_, list);
-    if (!d.comparable) return kFar;
-    const float moved = d.move * static_cast<float>(Letterbox(fbw, fbh).w) / kCanvasWidth / pixels;
-    return std::max(moved, static_cast<float>(d.colour) / 2);
+    if (!d.comparable || d.colour >= 2) return kFar;
+    return d.move * static_cast<float>(Letterbox(fbw, fbh).w) / kCanvasWidth;
 }
 
 void Renderer::Remember(const DrawList& list) {

@@ -21,11 +21,15 @@ public:
     // Needs a current GL context. The font image may be empty (no text drawn).
     bool Init(const Image& atlas, const Image& font, std::string* error);
     void Draw(const DrawList& list, int framebufferWidth, int framebufferHeight);
-    // How far `list` has moved from the frame drawn last, in steps that show: a vertex moved
-    // `pixels` framebuffer pixels is one, so is a colour two levels off; infinite when it differs
-    // otherwise (a picture changed, quads came or went, another size). Under one, an endless
-    // loop's slow stretch, it needs no frame.
-    float Strays(const DrawList& list, int framebufferWidth, int framebufferHeight, float pixels) const;
+    // Whether `list` would show on screen any different from the frame drawn last: a vertex
+    // moved `pixels` framebuffer pixels or more, a colour a step of two or more, a picture
+    // changed, a quad came or went. A slow stretch of an endless loop's curve needs no frame.
+    bool Shows(const DrawList& list, int framebufferWidth, int framebufferHeight, float pixels) const {
+        return Strays(list, framebufferWidth, framebufferHeight) >= pixels;
+    }
+    // How far, in framebuffer pixels, the furthest vertex of `list` is from where it was drawn
+    // last; infinite when it differs otherwise (colour, picture, quads, size).
+    float Strays(const DrawList& list, int framebufferWidth, int framebufferHeight) const;
     // The next Draw repaints everything (the kept copy may be stale, e.g. after a context loss).
     void Invalidate() { frameValid_ = false; }
     // Whether drawing `list` would change the frame the last Draw left (always, when none is kept).
