@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "Xvfb.h"
 #include "platform/desktop/OpenALAudio.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST(DesktopAudioTest, WithoutASoundCardStderrSaysSoInOneLine) {
     std::ofstream(dir / "asound.conf") << "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n";
     const std::string cmd = "ALSA_CONFIG_PATH=" + (dir / "asound.conf").string() + " ALSOFT_DRIVERS=alsa timeout -s TERM 3 xvfb-run -a " +
                             CUBEFALL_BINARY + " --data " + (dir / "data").string() + " 2> " + (dir / "stderr.log").string();
-    std::system(cmd.c_str());
+    RunUnderXvfb(cmd, dir / "stderr.log");
     std::ifstream log(dir / "stderr.log");
     int lines = 0, silent = 0;
     for (std::string line; std::getline(log, line);) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "Xvfb.h"
 #include "platform/core/Math.h"
 #include "platform/gles2/Image.h"
 #include "support/BlockPalette.h"
@@ -62,7 +63,7 @@ TEST(DesktopSmokeTest, WindowShowsTheBoardAndAClearChangesIt) {
     const std::string cmd = "xvfb-run -a -s '-screen 0 1024x1024x24' " + std::string(CUBEFALL_BINARY) +
                             " --hidden --seed 3 --data " + (dir / "data").string() + " --script " + script.string() +
                             " > " + (dir / "driver.log").string() + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "driver.log");
+    ASSERT_EQ(RunUnderXvfb(cmd, dir / "driver.log"), 0) << "see " << (dir / "driver.log");
 
     fw::Image a, b;
     std::string err;

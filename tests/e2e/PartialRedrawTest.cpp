@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Xvfb.h"
 #include "platform/gles2/Image.h"
 
 namespace {
@@ -62,7 +63,7 @@ fs::path Play(const std::string& name, const std::string& env) {
     const std::string cmd = "env " + env + " xvfb-run -a -s '-screen 0 800x1000x24' " + std::string(CUBEFALL_BINARY) +
                             " --seed 5 --step 0.05 --data " + (dir / "data").string() + " --script " + (dir / "script.txt").string() +
                             " > " + (dir / "driver.log").string() + " 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "driver.log");
+    EXPECT_EQ(RunUnderXvfb(cmd, dir / "driver.log"), 0) << "see " << (dir / "driver.log");
     std::ifstream log(dir / "driver.log");
     for (std::string line; std::getline(log, line);)
         EXPECT_EQ(line.find("\"ok\":false"), std::string::npos) << name << ": " << line;

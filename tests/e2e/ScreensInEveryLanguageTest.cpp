@@ -3,11 +3,13 @@
 // screen, so ctest takes them side by side.
 #include <gtest/gtest.h>
 
+#include "Xvfb.h"
 #include "support/Texts.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -82,7 +84,7 @@ TEST_P(ScreensInEveryLanguage, IsPhotographedInEachLanguage) {
         const std::string cmd = "xvfb-run -a -s '-screen 0 1024x1024x24' " + std::string(CUBEFALL_BINARY) +
                                 " --hidden --seed 3 --clear-data --lang " + lang + " --data " + data.string() +
                                 " --script " + script.string() + " > " + (dir / (shot.name + ".log")).string() + " 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / (shot.name + ".log"));
+        ASSERT_EQ(RunUnderXvfb(cmd, dir / (shot.name + ".log")), 0) << "see " << (dir / (shot.name + ".log"));
         fw::Image img;
         std::string err;
         ASSERT_TRUE(fw::LoadPng(png.string(), 4, img, &err)) << shot.name << ": " << err;
