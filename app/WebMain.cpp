@@ -19,6 +19,7 @@
 
 #include "app/GameScene.h"
 #include "app/HeadlessDriver.h"
+#include "app/OptionValues.h"
 #include "game/GameData.h"
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
@@ -341,25 +342,9 @@ EMSCRIPTEN_KEEPALIVE const char* cubefall_command(const char* line) {
 
 namespace {
 
-// A page option's value refused: the message names the option as the address spells it and
-// what it takes. The bounds and words are the desktop's (app/main.cpp).
-struct BadValue : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The whole text as a whole number within [lo, hi]; nothing is cut to fit.
-long long WholeNumber(const std::string& name, const std::string& text, long long lo, long long hi) {
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0' || errno == ERANGE || v < lo || v > hi)
-        throw BadValue(name + " takes a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" +
-                       text + "'");
-    return v;
-}
-
-// The page's options (web/page.js turns ?seed=N&test-level=N... into --seed N --test-level N). A
-// bad value stops the start with the reason on the page, as the desktop refuses to start.
+// The page's options (web/page.js turns ?seed=N&test-level=N... into --seed N --test-level N),
+// checked as the desktop's (app/OptionValues.h). A bad value stops the start with the reason on
+// the page, as the desktop refuses to start.
 void ParseOptions(int argc, char** argv, GameOptions& options, bool& driven) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -369,20 +354,16 @@ void ParseOptions(int argc, char** argv, GameOptions& options, bool& driven) {
             return argv[++i];
         };
         if (a == "--seed") {
-            options.seed = static_cast<uint32_t>(WholeNumber(name, value(), 0, 4294967295LL));
+            options.seed = SeedValue(name, value());
             options.seeded = true;
         } else if (a == "--test-level") {
-            // The level after it must still be one a saved record can hold.
-            options.testLevel = static_cast<int>(WholeNumber(name, value(), 1, GameData::maxLevel - 1));
+            options.testLevel = TestLevelValue(name, value());
         } else if (a == "--channel") {
-            options.channel = static_cast<int>(WholeNumber(name, value(), 0, 1000000));
+            options.channel = ChannelValue(name, value());
         } else if (a == "--clear-data") {
             options.clearData = true;
         } else if (a == "--lang") {
-            const std::string v = value();
-            if (std::find(kLanguages.begin(), kLanguages.end(), v) == kLanguages.end())
-                throw BadValue(name + " takes zh or en, not '" + v + "'");
-            options.language = v;
+            options.language = LanguageValue(name, value());
             options.languageForced = true;
         } else if (a == "--driven") {
             driven = true;

@@ -14,6 +14,7 @@
 #include "app/DesktopMain.h"
 #include "app/GameScene.h"
 #include "app/HeadlessDriver.h"
+#include "app/OptionValues.h"
 #include "game/GameData.h"
 #include "platform/desktop/FileSettings.h"
 #include "platform/headless/RecordingAudio.h"
@@ -32,34 +33,6 @@ static void Usage() {
                  "  --lang      the language shown (else the stored choice, else the system's; the driver: zh)\n");
 }
 
-namespace {
-
-// A refused option value: the message names the option and what it takes.
-struct BadValue : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The whole text as a whole number within [lo, hi]; nothing is cut to fit.
-long long WholeNumber(const std::string& name, const std::string& text, long long lo, long long hi) {
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0' || errno == ERANGE || v < lo || v > hi)
-        throw BadValue(name + " takes a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" + text + "'");
-    return v;
-}
-
-double Number(const std::string& name, const std::string& text, double lo, double hi, const char* range) {
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0' || !std::isfinite(v) || v < lo || v > hi)
-        throw BadValue(name + " takes a number " + range + ", not '" + text + "'");
-    return v;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     GameOptions options;
     double step = 1.0 / 60.0;
@@ -76,12 +49,12 @@ int main(int argc, char** argv) {
             if (a == "--headless") {
                 headless = true;
             } else if (a == "--channel") {
-                options.channel = static_cast<int>(WholeNumber(a, value("--channel"), 0, 1000000));
+                options.channel = ChannelValue(a, value("--channel"));
             } else if (a == "--clear-data") {
                 options.clearData = true;
             } else if (a == "--test-level") {
                 // The level after it must still be one a saved record can hold.
-                options.testLevel = static_cast<int>(WholeNumber(a, value("--test-level"), 1, GameData::maxLevel - 1));
+                options.testLevel = TestLevelValue(a, value("--test-level"));
             } else if (a == "--test-colors") {
                 // Five counts adding up to 100, e.g. 20,20,20,20,20.
                 const std::string v = value("--test-colors");
@@ -105,17 +78,14 @@ int main(int argc, char** argv) {
                 options.testTendency = static_cast<float>(Number(a, value("--test-tendency"), -1, 1, "from -1 to 1"));
                 options.testTendencySet = true;
             } else if (a == "--lang") {
-                const std::string v = value("--lang");
-                if (std::find(kLanguages.begin(), kLanguages.end(), v) == kLanguages.end())
-                    throw BadValue("--lang takes zh or en, not '" + v + "'");
-                options.language = v;
+                options.language = LanguageValue(a, value("--lang"));
                 options.languageForced = true;
             } else if (a == "--script") {
                 desktop.script = value("--script");
             } else if (a == "--hidden") {
                 desktop.visible = false;
             } else if (a == "--seed") {
-                options.seed = static_cast<uint32_t>(WholeNumber(a, value("--seed"), 0, 4294967295LL));
+                options.seed = SeedValue(a, value("--seed"));
                 options.seeded = true;
             } else if (a == "--data") {
                 options.dataDir = value("--data");

@@ -41,24 +41,4 @@ struct GameEvents {
     fw::Event<> attemptEnding;
     fw::Event<> attemptPopupsClosed;
     fw::Event<> attemptEffectsGone;
-
-    void Clear() {
-        attach.Clear();
-        showMenu.Clear();
-        showLevelScreen.Clear();
-        levelNumbersChanged.Clear();
-        buildBoard.Clear();
-        targetReached.Clear();
-        levelEnding.Clear();
-        settling.Clear();
-        won.Clear();
-        lost.Clear();
-        leftLevel.Clear();
-        shake.Clear();
-        itemsChanged.Clear();
-        giftDue.Clear();
-        attemptEnding.Clear();
-        attemptPopupsClosed.Clear();
-        attemptEffectsGone.Clear();
-    }
 };

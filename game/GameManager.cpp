@@ -125,12 +125,13 @@ void GameManager::Save() { saveManager->Save(gameData); }
 
 void GameManager::SaveLevelData() {
     // An ended level is stored as what it leads to, never as a board that cannot be played.
-    const rules::ResumePoint at = rules::ResumeFrom(level->Settled());
+    const rules::LevelState settled = level->Settled();
+    const rules::ResumePoint at = rules::ResumeFrom(settled);
     gameData.lastLevel = at.level;
     gameData.lastScore = at.score;
     if (at.keepsBoard) gameData.lastData = at.board.Records();
     // Before the build has placed its blocks, a saved board it restores stays as it is.
-    else if (level->Settled().Ended() || newGame) gameData.lastData.clear();
+    else if (settled.Ended() || newGame) gameData.lastData.clear();
 }
 
 void GameManager::SaveSnapshot() {
