@@ -102,6 +102,9 @@ private:
     fw::RecordingAudio* audio_ = nullptr;
 };
 
+// The middle of a cell (row 0 at the bottom) in the scene's world units, where a mouse over it is.
+inline fw::Vec3 CellPoint(int row, int column) { return {70.f * column - 315, 70.f * row - 411, 0}; }
+
 // Frames from the tap until the board is still again: the clear's window, the same each run.
 inline int ClearWindow(Game& g) {
     g.PutBoard();

@@ -47,6 +47,16 @@ void BM_ActivityPrewarmed(benchmark::State& state) {
 }
 BENCHMARK(BM_ActivityPrewarmed);
 
+// The same with the mouse resting over a block of a group, as a player leaves it: the board's
+// aim looks at what is under it every frame.
+void BM_FrameIdleFullBoardHover(benchmark::State& state) {
+    bench::Game game;
+    game.Idle();
+    game.scene().PointerMoved(bench::CellPoint(3, 4));
+    for (auto _ : state) game.scene().Frame(bench::kStep);
+}
+BENCHMARK(BM_FrameIdleFullBoardHover);
+
 void BM_DrawListIdleFullBoard(benchmark::State& state) {
     bench::Tables tables;
     const fw::DrawListBuilder builder = tables.Builder();

@@ -13,12 +13,6 @@ namespace fw {
 SceneObject::SceneObject(Scene* scene, std::string name_) : name(std::move(name_)), scene_(scene) {}
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
-}
-
 void SceneObject::IgnoreTapsFor(double seconds) { tapsFrom_ = scene_ ? scene_->unscaledTime() + seconds : 0; }
 
 bool SceneObject::Closing() const {
@@ -45,6 +39,7 @@ void SceneObject::SetParent(SceneObject* newParent) {
         sib.erase(std::remove(sib.begin(), sib.end(), self), sib.end());
     }
     parent_ = newParent;
+    ActiveFlag::Changed();
     newParent->children_.push_back(self);
     if (scene_) scene_->RefreshActivation(this);
 }
@@ -130,6 +125,10 @@ Component* SceneObject::Attach(std::shared_ptr<Component> c, bool awake) {
 }
 
 // --- Component
+
+Component::~Component() {
+    if (listedIn_) listedIn_->Unlist(*this);
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;

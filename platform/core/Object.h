@@ -1,6 +1,8 @@
 // Scene objects and components. The scene owns its objects, an object owns its children
 // and components; everything else holds Ref handles, which read as empty once destroyed.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +21,7 @@ namespace fw {
 
 class Scene;
 class Component;
+class Button;
 class TemplateContext;
 class Random;
 struct TemplateBuild;
@@ -28,6 +31,26 @@ using Handler = std::function<void(const std::string& arg)>;
 // Seconds a screen opened over another ignores taps (SceneObject::IgnoreTapsFor): a finger
 // already on its way to a button of the screen below lands on the new one's first moments.
 inline constexpr double kNewScreenTapGuard = 0.3;
+
+// An object's own active flag. Every change moves a count that all objects' cached "active in
+// the hierarchy" answers are checked against, so a write from anywhere (template building
+// included) is never missed.
+class ActiveFlag {
+public:
+    ActiveFlag(bool on) : on_(on) {}
+    operator bool() const { return on_; }
+    ActiveFlag& operator=(bool on) {
+        if (on != on_) Changed();
+        on_ = on;
+        return *this;
+    }
+    static void Changed() { epoch_.fetch_add(1, std::memory_order_relaxed); }
+    static uint64_t Epoch() { return epoch_.load(std::memory_order_relaxed); }
+
+private:
+    bool on_;
+    static inline std::atomic<uint64_t> epoch_{1};
+};
 
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
 public:
@@ -99,14 +122,18 @@ private:
     SceneObject* parent_ = nullptr;
     std::vector<std::shared_ptr<SceneObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
-    bool activeSelf_ = true;
+    ActiveFlag activeSelf_ = true;
+    // ActiveInHierarchy's last answer and the flags' count it was made at: the frame loop asks
+    // for every component several times a frame, and the walk to the root was most of its cost.
+    mutable uint64_t activeAt_ = 0;
+    mutable bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
     double tapsFrom_ = 0;  // unscaled time from which it takes taps
 };
 
 class Component : public std::enable_shared_from_this<Component> {
 public:
-    virtual ~Component() = default;
+    virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
@@ -137,6 +164,10 @@ public:
     // What a renderer draws of it: widgets and particles say which they are, without a cast.
     enum class Drawn { Nothing, Sprite, Label, SymbolLabel, Particles };
     virtual Drawn DrawnAs() const { return Drawn::Nothing; }
+    // Itself if it takes taps: the hit test and the draw list ask every component, and a cast
+    // costs more than the answer.
+    virtual const Button* AsButton() const { return nullptr; }
+    Button* AsButton() { return const_cast<Button*>(static_cast<const Component*>(this)->AsButton()); }
 
 protected:
     Component() = default;
@@ -167,8 +198,20 @@ private:
     bool notifiedEnabled_ = false;  // OnEnable delivered without a matching OnDisable
     bool removed_ = false;
     bool destroyed_ = false;
+    // Where it stands in its scene's lists (Scene::components_, unstarted_), to leave them when freed.
+    Scene* listedIn_ = nullptr;
+    size_t slot_ = 0, unstartedSlot_ = 0;
     std::map<std::string, Handler> handlers_;
 };
+
+inline bool SceneObject::ActiveInHierarchy() const {
+    const uint64_t now = ActiveFlag::Epoch();
+    if (activeAt_ == now) return activeInHierarchy_;
+    const bool on = activeSelf_ && (!parent_ || parent_->ActiveInHierarchy());
+    activeInHierarchy_ = on;
+    activeAt_ = now;
+    return on;
+}
 
 template <class T, class... Args>
 T* SceneObject::AddComponent(Args&&... args) {

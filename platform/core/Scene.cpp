@@ -50,6 +50,11 @@ Scene::~Scene() {
     calls_.clear();
     pools_.clear();
     root_.reset();
+    // Whatever outlives the scene (held elsewhere) no longer has lists to leave.
+    for (Component* c : components_)
+        if (c) c->listedIn_ = nullptr;
+    for (Component* c : unstarted_)
+        if (c) c->listedIn_ = nullptr;
     auto& live = LiveScenes();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
@@ -94,8 +99,32 @@ static SceneObject* FindIn(const SceneObject* o, const std::string& name) {
 SceneObject* Scene::Find(const std::string& name) const { return FindIn(root_.get(), name); }
 
 void Scene::Register(Component* c) {
-    components_.push_back(c->weak_from_this());
-    unstarted_.push_back(c->weak_from_this());
+    if (c->listedIn_) return;
+    c->listedIn_ = this;
+    c->slot_ = components_.size();
+    components_.push_back(c);
+    c->unstartedSlot_ = unstarted_.size();
+    unstarted_.push_back(c);
+}
+
+void Scene::Unlist(Component& c) {
+    if (c.slot_ < components_.size() && components_[c.slot_] == &c) {
+        components_[c.slot_] = nullptr;
+        ++freedSlots_;
+    }
+    if (c.unstartedSlot_ < unstarted_.size() && unstarted_[c.unstartedSlot_] == &c) unstarted_[c.unstartedSlot_] = nullptr;
+    c.listedIn_ = nullptr;
+}
+
+template <class F>
+void Scene::GuardCall(const char* what, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Write(std::string(what) + ": " + e.what());
+    } catch (...) {
+        Log::Write(std::string(what) + ": unknown error");
+    }
 }
 
 void Scene::RemoveLater(Component* c) { removeQueue_.push_back(c->weak_from_this()); }
@@ -346,7 +375,7 @@ static Button* TopmostButtonAt(const SceneObject* o, Vec3 p) {
     }
     const auto& comps = o->components();
     for (auto it = comps.rbegin(); it != comps.rend(); ++it)
-        if (auto* b = dynamic_cast<Button*>(it->get()))
+        if (Button* b = (*it)->AsButton())
             if (b->IsActiveAndEnabled() && b->Contains(p)) return b;
     return nullptr;
 }
@@ -383,9 +412,9 @@ void Scene::RunInput() {
         // Components added by a key's handler hear the next key, not this one.
         const size_t n = components_.size();
         for (size_t i = 0; i < n && i < components_.size(); ++i) {
-            auto c = components_[i].lock();
+            Component* c = components_[i];
             if (!c || !c->started_ || c->destroyed_ || !c->IsActiveAndEnabled()) continue;
-            Guard("key", [&] { c->OnKey(*in.key); });
+            GuardCall("key", [&] { c->OnKey(*in.key); });
         }
     }
 }
@@ -412,6 +441,7 @@ void Scene::DestroyNow(SceneObject* obj) {
         sib.erase(std::remove(sib.begin(), sib.end(), keep), sib.end());
     }
     obj->parent_ = nullptr;
+    ActiveFlag::Changed();
 }
 
 void Scene::RunDestroys() {
@@ -434,8 +464,16 @@ void Scene::RunDestroys() {
             list.erase(std::remove(list.begin(), list.end(), c), list.end());
         }
     }
-    components_.erase(std::remove_if(components_.begin(), components_.end(), [](auto& w) { return w.expired(); }),
-                      components_.end());
+    // The slots of freed components go; the others keep their order.
+    if (freedSlots_ == 0) return;
+    freedSlots_ = 0;
+    size_t kept = 0;
+    for (Component* c : components_)
+        if (c) {
+            c->slot_ = kept;
+            components_[kept++] = c;
+        }
+    components_.resize(kept);
 }
 
 // --- the loop
@@ -443,24 +481,28 @@ void Scene::RunDestroys() {
 // Only the components still waiting are looked at (every frame: most of the scene has started
 // long ago); those made by a Start are reached in the same pass, as they were made.
 void Scene::RunStarts() {
+    if (unstarted_.empty()) return;
     for (size_t i = 0; i < unstarted_.size(); ++i) {
-        auto c = unstarted_[i].lock();
+        Component* c = unstarted_[i];
         if (!c || c->started_ || c->destroyed_ || !c->IsActiveAndEnabled()) continue;
         c->started_ = true;
-        Guard("Start", [&] { c->Start(); });
+        GuardCall("Start", [&] { c->Start(); });
     }
-    std::erase_if(unstarted_, [](const std::weak_ptr<Component>& w) {
-        auto c = w.lock();
-        return !c || c->started_ || c->destroyed_;
-    });
+    size_t kept = 0;
+    for (Component* c : unstarted_)
+        if (c && !c->started_ && !c->destroyed_) {
+            c->unstartedSlot_ = kept;
+            unstarted_[kept++] = c;
+        }
+    unstarted_.resize(kept);
 }
 
 void Scene::RunUpdates() {
     const size_t n = components_.size();
     for (size_t i = 0; i < n && i < components_.size(); ++i) {
-        auto c = components_[i].lock();
+        Component* c = components_[i];
         if (!c || !c->started_ || c->destroyed_ || !c->IsActiveAndEnabled()) continue;
-        Guard("Update", [&] { c->Update(); });
+        GuardCall("Update", [c] { c->Update(); });
     }
 }
 
@@ -484,8 +526,8 @@ void Scene::Frame(double dt) {
 Scene::Activity Scene::CurrentActivity() const {
     if (SequenceCount() || !reports_.empty() || !input_.empty()) return Activity::Active;
     bool ambient = false;
-    for (auto& w : components_)
-        if (auto c = w.lock())
+    for (Component* c : components_)
+        if (c)
             if (c->Animating()) {
                 if (!c->Ambient()) return Activity::Active;
                 ambient = true;
@@ -502,9 +544,8 @@ double Scene::SecondsToNextCall() const {
 
 bool Scene::Busy() const {
     if (SequenceCount() || !calls_.empty() || !reports_.empty() || !input_.empty()) return true;
-    for (auto& w : components_)
-        if (auto c = w.lock())
-            if (c->Animating()) return true;
+    for (Component* c : components_)
+        if (c && c->Animating()) return true;
     return false;
 }
 

@@ -121,6 +121,7 @@ public:
     size_t SequenceCount() const;
 
 private:
+    friend class Component;  // leaves the lists when freed
     struct DelayedCall {
         std::weak_ptr<Component> owner;
         const Component* ownerRaw;
@@ -149,8 +150,16 @@ private:
     void CancelInactiveSequences();
 
     std::shared_ptr<SceneObject> root_;
-    std::vector<std::weak_ptr<Component>> components_;  // creation order
-    std::vector<std::weak_ptr<Component>> unstarted_;   // those of them not started, same order
+    // Every component in creation order, and those of them not started yet. Plain pointers: the
+    // loop walks them several times a frame, and a weak handle's lock is most of what that cost.
+    // A component takes itself off both lists as it goes (Unlist), leaving a null slot that the
+    // end of a frame sweeps away.
+    std::vector<Component*> components_;
+    std::vector<Component*> unstarted_;
+    size_t freedSlots_ = 0;  // null slots in components_ since the last sweep
+    void Unlist(Component& c);
+    template <class F>
+    static void GuardCall(const char* what, F&& fn);
     std::vector<std::shared_ptr<SequenceState>> sequences_;
     std::vector<DelayedCall> calls_;
     std::deque<std::function<void()>> reports_;
@@ -172,10 +181,9 @@ private:
 
 template <class T>
 T* Scene::FindComponent() const {
-    for (auto& w : components_)
-        if (auto c = w.lock())
-            if (c->IsActiveAndEnabled())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    for (Component* c : components_)
+        if (c && c->IsActiveAndEnabled())
+            if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
 }
 

@@ -77,6 +77,7 @@ public:
     void Click();
     bool Contains(const Vec3& worldPoint) const;
     void Configure(const nlohmann::json& fields, TemplateContext& ctx) override;
+    const Button* AsButton() const override { return this; }
 };
 
 class Camera : public Component {};

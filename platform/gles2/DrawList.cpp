@@ -73,20 +73,23 @@ struct Emitter {
         if (kind == BatchKind::Sprite && uv.opaque && Byte(c.a * alpha) == 255) kind = BatchKind::Opaque;
         const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y1, y1, y0, y0};  // top-left, top-right, bottom-right, bottom-left
         const float us[4] = {uv.u0, uv.u1, uv.u1, uv.u0}, vs[4] = {uv.v0, uv.v0, uv.v1, uv.v1};
+        // The colours are the quad's: converted once, not per corner.
+        Vertex v;
+        v.r = Byte(c.r);
+        v.g = Byte(c.g);
+        v.b = Byte(c.b);
+        v.a = Byte(c.a * alpha);
+        v.or_ = Byte(outline.r);
+        v.og = Byte(outline.g);
+        v.ob = Byte(outline.b);
+        v.oa = Byte(outline.a * alpha);
+        out.vertices.resize(base + 4);
+        Vertex* at = out.vertices.data() + base;
         for (int i = 0; i < 4; ++i) {
-            Vertex v;
             m.Apply(xs[i], ys[i], v.x, v.y);
             v.u = us[i];
             v.v = vs[i];
-            v.r = Byte(c.r);
-            v.g = Byte(c.g);
-            v.b = Byte(c.b);
-            v.a = Byte(c.a * alpha);
-            v.or_ = Byte(outline.r);
-            v.og = Byte(outline.g);
-            v.ob = Byte(outline.b);
-            v.oa = Byte(outline.a * alpha);
-            out.vertices.push_back(v);
+            at[i] = v;
         }
         const uint32_t first = base / 4 * 6;
         if (!out.batches.empty() && out.batches.back().kind == kind) out.batches.back().count += 6;
@@ -242,7 +245,7 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
                     if (s->width <= 0 || s->height <= 0) continue;
                     const Button* button = nullptr;
                     for (auto& other : o->components())
-                        if (!button) button = dynamic_cast<const Button*>(other.get());
+                        if (!button) button = other->AsButton();
                     const bool pressed = button && button->pressed;
                     const std::string& name = sprites.Variant(s->spriteName);
                     key.assign("S").append(name);  // each kind its own tag, as widgets' addresses are reused

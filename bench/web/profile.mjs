@@ -1,0 +1,56 @@
+// Where the page's main thread spends a throttled clear: the DevTools protocol's sampling
+// profiler over the frames of the 30-block lightning clear (or the 8-block one) on a CPU slowed
+// 4 times, the functions with the most time of their own, best first. Build with function names
+// kept to read them (a build with --profiling-funcs, served from CUBEFALL_SITE).
+//   node bench/web/profile.mjs          CLEAR=normal|lightning (default lightning), TOP=N (30)
+import { closeHowToPlay, command, launch, phone, settle, startServer, toPage, waitFirstFrame } from "../../tests/web/harness.mjs";
+
+const CLEAR = process.env.CLEAR || "lightning";
+const TOP = Number(process.env.TOP || 30);
+const colours = "YGBP";
+const stripes = [];
+for (let k = 0; k < 10; k++) stripes.push([...Array(10)].map((_, c) => colours[(c + k) % 4]).join(""));
+const rows = CLEAR === "normal" ? stripes.slice(0, 9).concat(["YRRRRRRRRB"])
+  : stripes.slice(0, 7).concat(["RRRRRRRRRR", "RRRRRRRRRR", "RRRRRRRRRR"]);
+
+const site = await startServer();
+const browser = await launch();
+const ctx = await phone(browser, { deviceScaleFactor: Number(process.env.DPR || 3) });
+const page = await ctx.newPage();
+const cdp = await ctx.newCDPSession(page);
+await page.goto(site.url + "?no-sw&seed=1");
+await waitFirstFrame(page);
+await closeHowToPlay(page);
+await command(page, "press MainMenuPanel NewGame");
+await settle(page, (s) => s.flags.isGaming && !s.board.join("").includes("."));
+const put = await command(page, "board " + rows.join("/"));
+if (!put.ok) throw new Error(put.error);
+await page.waitForTimeout(1500);
+await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+await cdp.send("Profiler.enable");
+await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
+await cdp.send("Profiler.start");
+const p = await toPage(page, 70 * 4 - 315, -411);
+await page.touchscreen.tap(p.x, p.y);
+await settle(page, (s) => s.board.join("") !== rows.join(""), 30000);
+await page.waitForTimeout(2500);
+const { profile } = await cdp.send("Profiler.stop");
+await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+
+// Self time per function, from the samples' time deltas.
+const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+const self = new Map();
+let total = 0;
+profile.samples.forEach((id, i) => {
+  const dt = profile.timeDeltas[i] || 0;
+  const f = byId.get(id).callFrame;
+  const name = f.functionName || `(anonymous ${f.url.split("/").pop()}:${f.lineNumber})`;
+  self.set(name, (self.get(name) || 0) + dt);
+  total += dt;
+});
+const idle = (self.get("(idle)") || 0) + (self.get("(program)") || 0);
+console.log(`${CLEAR} clear, CPU slowed 4x: ${(total / 1e3).toFixed(0)} ms sampled, ${((total - idle) / 1e3).toFixed(0)} ms busy`);
+for (const [name, us] of [...self].sort((a, b) => b[1] - a[1]).slice(0, TOP))
+  console.log(`${(us / 1e3).toFixed(1).padStart(8)} ms ${(100 * us / total).toFixed(1).padStart(5)} %  ${name}`);
+await browser.close();
+site.server.close();
