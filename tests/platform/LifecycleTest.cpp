@@ -1,4 +1,5 @@
 // Component notifications, end-of-frame destruction and the order of one frame.
+#include <functional>
 #include <memory>
 
 #include "platform/core/Widgets.h"
@@ -132,6 +133,57 @@ TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(probeRef.get(), nullptr);
     EXPECT_EQ(scene.Find("parent"), nullptr);
     EXPECT_TRUE(scene.root()->children().empty());
+}
+
+// Held elsewhere past its destruction, then freed between frames, and one never started freed
+// before its first frame: the loop walks on over both, and the others keep their order.
+TEST_F(Lifecycle, AComponentFreedOutsideTheFrameLeavesTheLoop) {
+    auto* held = scene.CreateObject("held");
+    held->AddComponent<Probe>(&journal, "held");
+    scene.CreateObject("b")->AddComponent<Probe>(&journal, "b");
+    std::shared_ptr<fw::SceneObject> keep = held->shared_from_this();
+    scene.Boot();
+    Step();
+    scene.Destroy(held);
+    Step();
+    auto* fresh = scene.CreateObject("fresh");
+    fresh->SetActive(false);  // never started
+    fresh->AddComponent<Probe>(&journal, "fresh");
+    std::shared_ptr<fw::SceneObject> keepFresh = fresh->shared_from_this();
+    scene.Destroy(fresh);
+    keep.reset();  // both freed now, their slots still listed
+    scene.CreateObject("c")->AddComponent<Probe>(&journal, "c");
+    journal.clear();
+    Step();
+    keepFresh.reset();
+    Step();
+    EXPECT_EQ(journal, (Journal{"c.Start", "b.Update", "c.Update", "fresh.OnDestroy", "b.Update", "c.Update"}));
+}
+
+// What an object reads as "active in the hierarchy" follows every change above it.
+TEST_F(Lifecycle, ActiveInHierarchyFollowsParentsAndMoves) {
+    auto* top = scene.CreateObject("top");
+    auto* off = scene.CreateObject("off");
+    auto* child = scene.CreateObject("child", top);
+    auto* leaf = scene.CreateObject("leaf", child);
+    off->SetActive(false);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool active;
+    };
+    const Case cases[] = {
+        {"as made", [] {}, true},
+        {"moved under an inactive object", [&] { child->SetParent(off); }, false},
+        {"that object switched on", [&] { off->SetActive(true); }, true},
+        {"moved back, the old parent off", [&] { off->SetActive(false); child->SetParent(top); }, true},
+        {"its grandparent off", [&] { top->SetActive(false); }, false},
+        {"its grandparent on, itself off", [&] { top->SetActive(true); leaf->SetActive(false); }, false},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(leaf->ActiveInHierarchy(), c.active) << c.what;
+    }
 }
 
 TEST_F(Lifecycle, SceneEndDisablesAndDestroysEverything) {
