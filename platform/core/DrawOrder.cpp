@@ -15,14 +15,31 @@ bool DrawsItself(const SceneObject* o) {
     return false;
 }
 
+thread_local uint64_t walks = 0;  // walks begun, for telling their answers apart
+thread_local uint64_t walk = 0;   // the one going on, or 0
+thread_local int walkNesting = 0;
+
 }  // namespace
 
+DrawOrderWalk::DrawOrderWalk() {
+    if (walkNesting++ == 0) walk = ++walks;
+}
+DrawOrderWalk::~DrawOrderWalk() {
+    if (--walkNesting == 0) walk = 0;
+}
+
 int DrawDepth(const SceneObject* o) {
-    if (o->depth != 0 || DrawsItself(o)) return o->depth;
-    int least = INT_MAX;
-    for (auto& k : o->children())
-        if (k->ActiveSelf()) least = std::min(least, DrawDepth(k.get()));
-    return least == INT_MAX ? 0 : least;
+    if (walk && o->drawDepthWalk_ == walk) return o->drawDepth_;
+    int d = o->depth;
+    if (d == 0 && !DrawsItself(o)) {
+        int least = INT_MAX;
+        for (auto& k : o->children())
+            if (k->ActiveSelf()) least = std::min(least, DrawDepth(k.get()));
+        d = least == INT_MAX ? 0 : least;
+    }
+    o->drawDepthWalk_ = walk;
+    o->drawDepth_ = d;
+    return d;
 }
 
 void ChildrenInDrawOrder(const SceneObject* o, std::vector<const SceneObject*>& out) {

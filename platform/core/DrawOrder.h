@@ -16,6 +16,16 @@ int DrawDepth(const SceneObject* o);
 // The object's active children in draw order (inactive ones draw nothing).
 void ChildrenInDrawOrder(const SceneObject* o, std::vector<const SceneObject*>& out);
 
+// While one lives, the tree is read and not changed (a draw list being built, a hit test), so
+// each object's draw depth is worked out once, not again for every level above it.
+class DrawOrderWalk {
+public:
+    DrawOrderWalk();
+    ~DrawOrderWalk();
+    DrawOrderWalk(const DrawOrderWalk&) = delete;
+    DrawOrderWalk& operator=(const DrawOrderWalk&) = delete;
+};
+
 // Visits every active object below `root` (root included) in draw order.
 void VisitInDrawOrder(const SceneObject* root, const std::function<void(const SceneObject*)>& fn);
 

@@ -66,8 +66,9 @@ float SceneObject::WorldAlpha() const {
 }
 
 Vec3 SceneObject::TransformPoint(const Vec3& p) const {
+    // Most objects are not turned: cos and sin of (signed) zero are 1 and that zero, without the calls.
     const float rad = localRotation.z * 3.14159265358979f / 180.f;
-    const float c = std::cos(rad), s = std::sin(rad);
+    const float c = rad == 0 ? 1.f : std::cos(rad), s = rad == 0 ? rad : std::sin(rad);
     const float x = p.x * localScale.x, y = p.y * localScale.y;
     Vec3 v{x * c - y * s + localPosition.x, x * s + y * c + localPosition.y, p.z * localScale.z + localPosition.z};
     return parent_ ? parent_->TransformPoint(v) : v;

@@ -22,6 +22,8 @@ namespace fw {
 class Scene;
 class Component;
 class Button;
+class SceneObject;
+int DrawDepth(const SceneObject* o);
 class TemplateContext;
 class Random;
 struct TemplateBuild;
@@ -127,6 +129,10 @@ private:
     // for every component several times a frame, and the walk to the root was most of its cost.
     mutable uint64_t activeAt_ = 0;
     mutable bool activeInHierarchy_ = false;
+    // DrawDepth's answer in the walk it was made in (DrawOrderWalk).
+    mutable uint64_t drawDepthWalk_ = 0;
+    mutable int drawDepth_ = 0;
+    friend int DrawDepth(const SceneObject* o);
     bool destroyPending_ = false;
     double tapsFrom_ = 0;  // unscaled time from which it takes taps
 };

@@ -380,7 +380,10 @@ static Button* TopmostButtonAt(const SceneObject* o, Vec3 p) {
     return nullptr;
 }
 
-Button* Scene::HitTest(Vec3 p) const { return TopmostButtonAt(root_.get(), p); }
+Button* Scene::HitTest(Vec3 p) const {
+    const DrawOrderWalk walk;
+    return TopmostButtonAt(root_.get(), p);
+}
 
 bool Scene::TakesTaps(const SceneObject* obj) const {
     for (; obj; obj = obj->parent())

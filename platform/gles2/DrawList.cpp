@@ -54,8 +54,9 @@ struct Affine {
         oy = c * x + d * y + ty;
     }
     static Affine Local(const SceneObject& o) {
+        // Most objects are not turned: cos and sin of (signed) zero are 1 and that zero, without the calls.
         const float rad = o.localRotation.z * 3.14159265358979f / 180.f;
-        const float cs = std::cos(rad), sn = std::sin(rad);
+        const float cs = rad == 0 ? 1.f : std::cos(rad), sn = rad == 0 ? rad : std::sin(rad);
         return {cs * o.localScale.x, -sn * o.localScale.y, sn * o.localScale.x, cs * o.localScale.y, o.localPosition.x,
                 o.localPosition.y};
     }
@@ -300,6 +301,7 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
         ChildrenInDrawOrder(o, orders[level]);
         for (size_t i = 0; i < orders[level].size(); ++i) self(self, orders[level][i], m, alpha, level + 1);
     };
+    const DrawOrderWalk walk;
     visit(visit, scene.root(), Affine{}, 1.f, 0);
 
     // Layouts of widgets that are gone (or hidden for long) are dropped now and then.
