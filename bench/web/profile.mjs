@@ -17,6 +17,16 @@ const site = await startServer();
 const browser = await launch();
 const ctx = await phone(browser, { deviceScaleFactor: Number(process.env.DPR || 3) });
 const page = await ctx.newPage();
+// Each animation frame's callback timed: how long the game's own frame holds the main thread.
+await page.addInitScript(() => {
+  const raf = window.requestAnimationFrame.bind(window);
+  window.callbacks = [];
+  window.requestAnimationFrame = (cb) => raf((t) => {
+    const t0 = performance.now();
+    cb(t);
+    if (window.timing) window.callbacks.push([t0, performance.now()]);
+  });
+});
 const cdp = await ctx.newCDPSession(page);
 await page.goto(site.url + "?no-sw&seed=1");
 await waitFirstFrame(page);
@@ -30,11 +40,13 @@ await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
 await cdp.send("Profiler.enable");
 await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
 await cdp.send("Profiler.start");
+await page.evaluate(() => { window.timing = true; });
 const p = await toPage(page, 70 * 4 - 315, -411);
 await page.touchscreen.tap(p.x, p.y);
 await settle(page, (s) => s.board.join("") !== rows.join(""), 30000);
 await page.waitForTimeout(2500);
 const { profile } = await cdp.send("Profiler.stop");
+const callbacks = await page.evaluate(() => window.callbacks);
 await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
 
 // Self time per function, from the samples' time deltas.
@@ -50,6 +62,11 @@ profile.samples.forEach((id, i) => {
 });
 const idle = (self.get("(idle)") || 0) + (self.get("(program)") || 0);
 console.log(`${CLEAR} clear, CPU slowed 4x: ${(total / 1e3).toFixed(0)} ms sampled, ${((total - idle) / 1e3).toFixed(0)} ms busy`);
+const spans = callbacks.map(([a, b]) => b - a).sort((x, y) => x - y);
+const gaps = callbacks.slice(1).map(([a], i) => a - callbacks[i][0]).sort((x, y) => x - y);
+const at = (a, p) => a[Math.min(a.length - 1, Math.ceil(p / 100 * a.length) - 1)].toFixed(1);
+console.log(`${callbacks.length} animation frames: the game's callback p50 ${at(spans, 50)} ms, p95 ${at(spans, 95)} ms, longest ${at(spans, 100)} ms; ` +
+  `gaps between them p50 ${at(gaps, 50)} ms, p95 ${at(gaps, 95)} ms, longest ${at(gaps, 100)} ms`);
 for (const [name, us] of [...self].sort((a, b) => b[1] - a[1]).slice(0, TOP))
   console.log(`${(us / 1e3).toFixed(1).padStart(8)} ms ${(100 * us / total).toFixed(1).padStart(5)} %  ${name}`);
 await browser.close();
