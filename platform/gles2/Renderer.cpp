@@ -355,19 +355,23 @@ void Renderer::DrawPart(const DrawList& list, const PixelRect& r, int vw, int vh
     DrawList_(part_, vw);
 }
 
-// What of the canvas (vw x vh pixels) must be repainted to turn the kept frame into `list`.
-Renderer::PixelRect Renderer::Damaged(const DrawList& list, int vw, int vh) const {
-    PixelRect r{0, 0, vw, vh};
-    const Damage damage = frameValid_ ? Compare(previous_, list) : Damage{true, {}};
-    if (damage.everything) return r;
-    if (damage.area.Empty()) return {};
-    // Canvas units to pixels, widened to whole pixels and a pixel more.
-    const float sx = static_cast<float>(vw) / kCanvasWidth, sy = static_cast<float>(vh) / kCanvasHeight;
-    const int x0 = std::max(0, static_cast<int>(std::floor((damage.area.x0 - list.camera.x + kCanvasWidth / 2) * sx)) - 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor((damage.area.y0 - list.camera.y + kCanvasHeight / 2) * sy)) - 1);
-    const int x1 = std::min(vw, static_cast<int>(std::ceil((damage.area.x1 - list.camera.x + kCanvasWidth / 2) * sx)) + 1);
-    const int y1 = std::min(vh, static_cast<int>(std::ceil((damage.area.y1 - list.camera.y + kCanvasHeight / 2) * sy)) + 1);
-    return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+void Renderer::Damaged(const DrawList& list, int vw, int vh) {
+    repaints_.clear();
+    if (frameValid_) ChangedAreas(previous_, list, changes_);
+    if (!frameValid_ || changes_.everything) repaints_.push_back({0, 0, vw, vh});
+    else repaints_ = RepaintRects(changes_.areas, list.camera, vw, vh, kMostRepaints);
+    lastRepaint_ = Bounds(repaints_);
+}
+
+void Renderer::Repaint(const DrawList& list, int ox, int oy, int vw, int vh) {
+    if (repaints_.empty()) return;
+    glViewport(ox, oy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelRect& r : repaints_) {
+        glScissor(ox + r.x, oy + r.y, r.w, r.h);
+        DrawPart(list, r, vw, vh);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 bool Renderer::Differs(const DrawList& list) const {
@@ -402,20 +406,14 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
         if (fbw != keptW_ || fbh != keptH_) frameValid_ = false;
         keptW_ = fbw;
         keptH_ = fbh;
-        const PixelRect r = Damaged(list, vw, vh);
-        lastRepaint_ = r;
-        if (!frameValid_) {  // letterbox bars too
+        const bool whole = !frameValid_;
+        Damaged(list, vw, vh);
+        if (whole) {  // letterbox bars too
             DrawBars(fbw, fbh, vx, vy, vw, vh);
         } else {
-            screenChange_ = {vx + r.x, vy + r.y, r.w, r.h};
+            screenChange_ = {vx + lastRepaint_.x, vy + lastRepaint_.y, lastRepaint_.w, lastRepaint_.h};
         }
-        if (r.w > 0 && r.h > 0) {
-            glViewport(vx, vy, vw, vh);
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(vx + r.x, vy + r.y, r.w, r.h);
-            DrawPart(list, r, vw, vh);
-            glDisable(GL_SCISSOR_TEST);
-        }
+        Repaint(list, vx, vy, vw, vh);
         Remember(list);
         return;
     }
@@ -428,19 +426,16 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
         DrawList_(list, vw);
         glDisable(GL_SCISSOR_TEST);
         lastRepaint_ = {0, 0, vw, vh};
+        repaints_.assign(1, lastRepaint_);
         frameValid_ = false;
         return;
     }
 
     // Repaint what changed in the kept frame.
-    const PixelRect r = Damaged(list, vw, vh);
-    lastRepaint_ = r;
-    if (r.w > 0 && r.h > 0) {
+    Damaged(list, vw, vh);
+    if (!repaints_.empty()) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glViewport(0, 0, vw, vh);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(r.x, r.y, r.w, r.h);
-        DrawPart(list, r, vw, vh);
+        Repaint(list, 0, 0, vw, vh);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     Remember(list);

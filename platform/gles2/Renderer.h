@@ -6,10 +6,12 @@
 // on screen whole.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/core/Canvas.h"
 #include "platform/gles2/DrawList.h"
 #include "platform/gles2/Image.h"
+#include "platform/gles2/Repaint.h"
 
 namespace fw {
 
@@ -40,9 +42,13 @@ public:
     static void Viewport(int fbw, int fbh, int& x, int& y, int& w, int& h);
     int drawCalls() const { return drawCalls_; }
 
-    // What the last Draw repainted of the canvas, in its pixels (x, y from the bottom left).
+    // What the last Draw repainted of the canvas, in its pixels (x, y from the bottom left): the
+    // bounding box, and the rectangles themselves.
     using PixelRect = fw::PixelRect;
     const PixelRect& lastRepaint() const { return lastRepaint_; }
+    const std::vector<PixelRect>& repaints() const { return repaints_; }
+    // The most rectangles a frame repaints apart; more are joined.
+    static constexpr size_t kMostRepaints = 16;
     // What the last Draw changed of the framebuffer (x, y from its bottom left): what has to go
     // on screen when the back buffer is kept.
     const PixelRect& screenChange() const { return screenChange_; }
@@ -64,7 +70,10 @@ private:
     };
     bool Build(Program& p, const char* vs, const char* fs, std::string* error);
     bool EnsureCopy(int w, int h);
-    PixelRect Damaged(const DrawList& list, int vw, int vh) const;
+    // The rectangles of the canvas (vw x vh pixels) to repaint to turn the kept frame into `list`.
+    void Damaged(const DrawList& list, int vw, int vh);
+    // Each of repaints_ into the bound framebuffer, whose canvas starts at (ox, oy).
+    void Repaint(const DrawList& list, int ox, int oy, int vw, int vh);
     void Remember(const DrawList& list);
     void DropCopy();
     void DrawList_(const DrawList& list, int vw);
@@ -82,6 +91,8 @@ private:
     bool frameValid_ = false, copyFailed_ = false;
     DrawList previous_, part_;
     PixelRect lastRepaint_, screenChange_;
+    std::vector<PixelRect> repaints_;
+    Changes changes_;
     int drawCalls_ = 0;
 };
 

@@ -1,0 +1,33 @@
+// Which parts of the canvas a frame repaints: a few rectangles around what changed since the
+// frame kept, instead of one box around all of it, so a star flying to the score and a block
+// falling on the board do not repaint everything between them. Pure CPU work (no GL).
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "platform/core/Canvas.h"
+#include "platform/gles2/DrawList.h"
+
+namespace fw {
+
+// The bounds (canvas units) of every quad that shows differently in `after` than in `before`:
+// the quads that went, in their old places, and those that came, in their new ones. A quad
+// found in both lists, in the same order relative to the other such quads, leaves every pixel
+// no changed quad reaches as it was. `everything` when the lists cannot be compared (another
+// camera offset).
+struct Changes {
+    bool everything = false;
+    std::vector<CanvasRect> areas;
+};
+void ChangedAreas(const DrawList& before, const DrawList& after, Changes& out);
+
+// `areas` as at most `most` pixel rectangles of a canvas `vw` x `vh` pixels wide (x, y from the
+// bottom left), each widened to whole pixels and one more; rectangles that overlap or touch are
+// joined, and while there are too many, the two whose join adds the fewest pixels are. Empty when
+// nothing changed.
+std::vector<PixelRect> RepaintRects(const std::vector<CanvasRect>& areas, const Vec3& camera, int vw, int vh, size_t most);
+
+// The bounding box of `rects` (empty: w = h = 0).
+PixelRect Bounds(const std::vector<PixelRect>& rects);
+
+}  // namespace fw
