@@ -53,6 +53,7 @@ constexpr long kJoinSlack = 1024;
 void ChangedAreas(const DrawList& before, const DrawList& after, Changes& out) {
     out.everything = false;
     out.areas.clear();
+    out.same = 0;
     if (before.camera.x != after.camera.x || before.camera.y != after.camera.y) {
         out.everything = true;
         return;
@@ -65,6 +66,7 @@ void ChangedAreas(const DrawList& before, const DrawList& after, Changes& out) {
     size_t tail = 0;
     while (tail < nb - head && tail < na - head && Same(b + 4 * (nb - 1 - tail), a + 4 * (na - 1 - tail))) ++tail;
     const size_t bEnd = nb - tail, aEnd = na - tail;
+    out.same = head;
     if (head == bEnd && head == aEnd) return;
 
     // Between the common start and end, a quad of `after` is matched with the first unmatched
@@ -159,6 +161,43 @@ PixelRect Bounds(const std::vector<PixelRect>& rects) {
     PixelRect r;
     for (const PixelRect& p : rects) r = r.w > 0 && r.h > 0 ? Join(r, p) : p;
     return r;
+}
+
+bool FindCover(const DrawList& list, size_t& at) {
+    const float hw = kCanvasWidth / 2, hh = kCanvasHeight / 2;
+    const float left = list.camera.x - hw, right = list.camera.x + hw, bottom = list.camera.y - hh, top = list.camera.y + hh;
+    for (size_t bi = list.batches.size(); bi-- > 0;) {
+        const Batch& b = list.batches[bi];
+        if (b.kind != BatchKind::Opaque) continue;
+        for (uint32_t q = (b.first + b.count) / 6; q-- > b.first / 6;) {
+            const Vertex* v = list.vertices.data() + 4 * q;
+            // Corners top-left, top-right, bottom-right, bottom-left, as the draw list makes them.
+            const bool upright = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x;
+            const CanvasRect r = BoundsOf(v);
+            if (upright && r.x0 <= left && r.x1 >= right && r.y0 <= bottom && r.y1 >= top) {
+                at = q;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Reaching(const DrawList& list, size_t first, size_t end, const CanvasRect& area, DrawList& out) {
+    out.Clear();
+    out.camera = list.camera;
+    for (const Batch& b : list.batches) {
+        const size_t from = std::max<size_t>(b.first / 6, first), to = std::min<size_t>((b.first + b.count) / 6, end);
+        for (size_t q = from; q < to; ++q) {
+            const Vertex* v = list.vertices.data() + 4 * q;
+            const CanvasRect r = BoundsOf(v);
+            if (r.x1 < area.x0 || r.x0 > area.x1 || r.y1 < area.y0 || r.y0 > area.y1) continue;
+            const uint32_t at = static_cast<uint32_t>(out.vertices.size()) / 4 * 6;
+            out.vertices.insert(out.vertices.end(), v, v + 4);
+            if (!out.batches.empty() && out.batches.back().kind == b.kind) out.batches.back().count += 6;
+            else out.batches.push_back({b.kind, at, 6});
+        }
+    }
 }
 
 }  // namespace fw

@@ -18,6 +18,7 @@ namespace fw {
 struct Changes {
     bool everything = false;
     std::vector<CanvasRect> areas;
+    size_t same = 0;  // the leading quads alike in both lists
 };
 void ChangedAreas(const DrawList& before, const DrawList& after, Changes& out);
 
@@ -29,5 +30,13 @@ std::vector<PixelRect> RepaintRects(const std::vector<CanvasRect>& areas, const 
 
 // The bounding box of `rects` (empty: w = h = 0).
 PixelRect Bounds(const std::vector<PixelRect>& rects);
+
+// Whether a quad of `list` paints the whole canvas with an opaque picture (upright, at full
+// alpha: the sky behind a screen); `at` is the last such quad, as none before it shows.
+bool FindCover(const DrawList& list, size_t& at);
+
+// The quads first .. end - 1 of `list` that reach into `area` (the vertices' units), in their
+// order and batched alike.
+void Reaching(const DrawList& list, size_t first, size_t end, const CanvasRect& area, DrawList& out);
 
 }  // namespace fw
