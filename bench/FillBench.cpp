@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ namespace {
 constexpr int kWidth = 450, kHeight = 800;
 
 struct Fill {
-    double frames = 0, drawn = 0, repainted = 0, rects = 0, opaque = 0, blended = 0, text = 0;
+    double frames = 0, drawn = 0, repainted = 0, rects = 0, opaque = 0, blended = 0, text = 0, copied = 0;
 };
 
 // The pixels of quad `v` inside pixel rectangle `r` (by its bounds: the game's quads are upright).
@@ -39,11 +40,13 @@ double Covered(const fw::Vertex* v, const fw::PixelRect& r, const fw::Vec3& came
     return px1 > px0 && py1 > py0 ? static_cast<double>(px1 - px0) * (py1 - py0) : 0;
 }
 
-void Count(const fw::DrawList& list, const std::vector<fw::PixelRect>& rects, Fill& f) {
+// The quads from `from` on, over a copy of the still layer where `layer`.
+void Count(const fw::DrawList& list, const std::vector<fw::PixelRect>& rects, size_t from, bool layer, Fill& f) {
     for (const fw::PixelRect& r : rects) {
         f.repainted += static_cast<double>(r.w) * r.h;
+        if (layer) f.copied += static_cast<double>(r.w) * r.h;
         for (const fw::Batch& b : list.batches)
-            for (uint32_t q = b.first / 6; q < (b.first + b.count) / 6; ++q) {
+            for (uint32_t q = std::max<uint32_t>(b.first / 6, static_cast<uint32_t>(from)); q < (b.first + b.count) / 6; ++q) {
                 const double px = Covered(list.vertices.data() + 4 * q, r, list.camera);
                 (b.kind == fw::BatchKind::Opaque ? f.opaque : b.kind == fw::BatchKind::Text ? f.text : f.blended) += px;
             }
@@ -51,8 +54,9 @@ void Count(const fw::DrawList& list, const std::vector<fw::PixelRect>& rects, Fi
     f.rects += static_cast<double>(rects.size());
 }
 
-// Argument 1: one box around everything the list comparison finds changed (the anchor);
-// 0: the rectangles the renderer repaints.
+// Argument 1: one box around everything the list comparison finds changed, every quad drawn
+// (the anchor); 0: the rectangles the renderer repaints, from the canvas's opaque cover on, over
+// the still layer once the start of the picture has stayed the same long enough.
 void BM_FillWhileClicking(benchmark::State& state) {
     const bool boxed = state.range(0) == 1;
     bench::Tables tables;
@@ -69,6 +73,9 @@ void BM_FillWhileClicking(benchmark::State& state) {
         fw::DrawList shown, list;
         builder.Build(game.scene(), shown);
         fw::Changes changes;
+        fw::StillStart still(fw::Renderer::kStillFrames);
+        std::vector<fw::Vertex> layer;  // the quads the layer holds, from the cover on
+        size_t layerFirst = 0;
         uint32_t cell = 1;
         for (int frame = 0; frame < 30 * 60; ++frame) {
             if (frame % 30 == 0) {
@@ -96,8 +103,26 @@ void BM_FillWhileClicking(benchmark::State& state) {
                 else rects = fw::RepaintRects(changes.areas, list.camera, kWidth, kHeight, fw::Renderer::kMostRepaints);
             }
             if (rects.empty()) continue;
+            size_t from = 0, cover = 0;
+            bool layered = false;
+            if (!boxed && fw::FindCover(list, cover)) {
+                // As the renderer decides it.
+                from = cover;
+                const size_t kept = still.Next(changes.everything ? 0 : changes.same);
+                const bool fits = !layer.empty() && layerFirst == cover && cover + layer.size() / 4 <= list.quads() &&
+                                  std::memcmp(layer.data(), list.vertices.data() + 4 * cover, layer.size() * sizeof(fw::Vertex)) == 0;
+                if (!fits && kept >= cover + 2) {
+                    layer.assign(list.vertices.begin() + static_cast<std::ptrdiff_t>(4 * cover),
+                                 list.vertices.begin() + static_cast<std::ptrdiff_t>(4 * kept));
+                    layerFirst = cover;
+                } else if (!fits) {
+                    layer.clear();
+                }
+                layered = !layer.empty();
+                if (layered) from = cover + layer.size() / 4;
+            }
             ++f.drawn;
-            Count(list, rects, f);
+            Count(list, rects, from, layered, f);
             std::swap(shown, list);
         }
     }
@@ -109,7 +134,8 @@ void BM_FillWhileClicking(benchmark::State& state) {
     state.counters["opaque_px"] = f.opaque / n;
     state.counters["blended_px"] = f.blended / n;
     state.counters["text_px"] = f.text / n;
-    state.counters["filled_of_canvas"] = (f.opaque + f.blended + f.text) / n / canvas;
+    state.counters["layer_copy_px"] = f.copied / n;
+    state.counters["filled_of_canvas"] = (f.opaque + f.blended + f.text + f.copied) / n / canvas;
 }
 BENCHMARK(BM_FillWhileClicking)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 

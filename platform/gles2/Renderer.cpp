@@ -432,10 +432,7 @@ void Renderer::DrawLayer() {
 
 void Renderer::PrepareLayer(const DrawList& list, int vw, int vh) {
     // How far the start of the picture has stayed the same over the last drawn frames.
-    if (heads_.size() != kStillFrames) heads_.assign(kStillFrames, 0);
-    heads_[headAt_] = frameValid_ && !changes_.everything ? changes_.same : 0;
-    headAt_ = (headAt_ + 1) % kStillFrames;
-    const size_t still = *std::min_element(heads_.begin(), heads_.end());
+    const size_t still = still_.Next(frameValid_ && !changes_.everything ? changes_.same : 0);
 
     drawFrom_ = 0;
     drawLayer_ = false;

@@ -117,8 +117,7 @@ private:
     Vec3 layerCamera_;
     bool layerValid_ = false, layerFailed_ = false;
     // The leading quads alike between each of the last drawn frames and the one before.
-    std::vector<size_t> heads_;
-    size_t headAt_ = 0;
+    StillStart still_{kStillFrames};
     // What the repaint draws: quads from drawFrom_ on, over the layer or not, with a clear first or not.
     size_t drawFrom_ = 0;
     bool drawLayer_ = false, drawClear_ = true;

@@ -163,6 +163,12 @@ PixelRect Bounds(const std::vector<PixelRect>& rects) {
     return r;
 }
 
+size_t StillStart::Next(size_t same) {
+    heads_[at_] = same;
+    at_ = (at_ + 1) % heads_.size();
+    return *std::min_element(heads_.begin(), heads_.end());
+}
+
 bool FindCover(const DrawList& list, size_t& at) {
     const float hw = kCanvasWidth / 2, hh = kCanvasHeight / 2;
     const float left = list.camera.x - hw, right = list.camera.x + hw, bottom = list.camera.y - hh, top = list.camera.y + hh;

@@ -35,6 +35,18 @@ PixelRect Bounds(const std::vector<PixelRect>& rects);
 // alpha: the sky behind a screen); `at` is the last such quad, as none before it shows.
 bool FindCover(const DrawList& list, size_t& at);
 
+// How many leading quads of the picture have stayed the same over the last `frames` drawn frames.
+class StillStart {
+public:
+    explicit StillStart(size_t frames) : heads_(frames, 0) {}
+    // `same`: the leading quads alike in this frame and the one drawn before (0 when not compared).
+    size_t Next(size_t same);
+
+private:
+    std::vector<size_t> heads_;
+    size_t at_ = 0;
+};
+
 // The quads first .. end - 1 of `list` that reach into `area` (the vertices' units), in their
 // order and batched alike.
 void Reaching(const DrawList& list, size_t first, size_t end, const CanvasRect& area, DrawList& out);

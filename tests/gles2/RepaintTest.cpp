@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "platform/gles2/Repaint.h"
@@ -101,6 +102,55 @@ TEST(RepaintTest, AreasBecomeAFewWholePixelRectangles) {
     EXPECT_EQ(box.y, 639);
     EXPECT_EQ(box.w, 202);
     EXPECT_EQ(box.h, 412);
+}
+
+TEST(RepaintTest, NothingUnderTheLastOpaqueCoverOfTheCanvasIsDrawn) {
+    const Sq sky{-360, -640, 1280}, small{0, 0, 10};
+    auto with = [](std::initializer_list<std::pair<Sq, fw::BatchKind>> quads) {
+        fw::DrawList l;
+        for (auto [sq, kind] : quads) {
+            const fw::DrawList one = List({sq});
+            const uint32_t first = static_cast<uint32_t>(l.quads()) * 6;
+            l.vertices.insert(l.vertices.end(), one.vertices.begin(), one.vertices.end());
+            if (!l.batches.empty() && l.batches.back().kind == kind) l.batches.back().count += 6;
+            else l.batches.push_back({kind, first, 6});
+        }
+        return l;
+    };
+    using K = fw::BatchKind;
+    struct Case {
+        const char* what;
+        fw::DrawList list;
+        bool covered;
+        size_t at;
+    };
+    fw::DrawList turned = with({{small, K::Opaque}, {sky, K::Opaque}});
+    std::swap(turned.vertices[4].x, turned.vertices[5].x);  // no longer upright
+    const Case cases[] = {
+        {"none", with({{small, K::Opaque}, {small, K::Sprite}}), false, 0},
+        {"the last of two skies", with({{sky, K::Opaque}, {small, K::Sprite}, {sky, K::Opaque}, {small, K::Sprite}}), true, 2},
+        {"a blended sky hides nothing", with({{sky, K::Opaque}, {small, K::Sprite}, {sky, K::Sprite}}), true, 0},
+        {"an opaque picture smaller than the canvas", with({{small, K::Opaque}, {{-300, -640, 1280}, K::Opaque}}), false, 0},
+        {"a quad not upright", turned, false, 0},
+    };
+    for (const Case& c : cases) {
+        size_t at = 0;
+        EXPECT_EQ(fw::FindCover(c.list, at), c.covered) << c.what;
+        if (c.covered) {
+            EXPECT_EQ(at, c.at) << c.what;
+        }
+    }
+    fw::DrawList moved = with({{sky, K::Opaque}});
+    moved.camera = {-100, 0, 0};
+    size_t at = 0;
+    EXPECT_FALSE(fw::FindCover(moved, at)) << "the camera moved the canvas off part of it";
+}
+
+TEST(RepaintTest, TheStillStartIsWhatStayedTheSameOverTheLastFrames) {
+    fw::StillStart still(3);
+    const size_t same[] = {5, 9, 9, 9, 2, 9, 9, 9};
+    const size_t want[] = {0, 0, 5, 9, 2, 2, 2, 9};  // the least of the last three
+    for (size_t i = 0; i < std::size(same); ++i) EXPECT_EQ(still.Next(same[i]), want[i]) << "frame " << i;
 }
 
 }  // namespace
