@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -181,6 +182,7 @@ bool Renderer::Init(const Image& atlas, const Image& font, std::string* error) {
 
 Renderer::~Renderer() {
     DropCopy();
+    DropLayer();
     for (unsigned b : {vbo_, ibo_, copyVbo_, surroundVbo_})
         if (b) glDeleteBuffers(1, &b);
     if (atlasTex_) glDeleteTextures(1, &atlasTex_);
@@ -252,9 +254,11 @@ void Renderer::DrawQuads(uint32_t firstQuad, uint32_t quads, bool text) {
 }
 
 // The list into the bound framebuffer, whose viewport is the canvas `vw` pixels wide.
-void Renderer::DrawList_(const DrawList& list, int vw) {
-    glClearColor(kClear[0], kClear[1], kClear[2], 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+void Renderer::DrawList_(const DrawList& list, int vw, bool clear) {
+    if (clear) {
+        glClearColor(kClear[0], kClear[1], kClear[2], 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     if (list.batches.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex)), list.vertices.data(), GL_STREAM_DRAW);
@@ -345,29 +349,136 @@ void Renderer::DrawBars(int fbw, int fbh, int vx, int vy, int vw, int vh) {
 }
 
 void Renderer::DrawPart(const DrawList& list, const PixelRect& r, int vw, int vh) {
-    if (r.x == 0 && r.y == 0 && r.w == vw && r.h == vh) return DrawList_(list, vw);
-    // Back to canvas units, a pixel wider: a quad that touches no pixel of it changes none.
-    const float ux = kCanvasWidth / static_cast<float>(vw), uy = kCanvasHeight / static_cast<float>(vh);
-    const CanvasRect area{(r.x - 1) * ux - kCanvasWidth / 2 + list.camera.x, (r.y - 1) * uy - kCanvasHeight / 2 + list.camera.y,
-                          (r.x + r.w + 1) * ux - kCanvasWidth / 2 + list.camera.x,
-                          (r.y + r.h + 1) * uy - kCanvasHeight / 2 + list.camera.y};
-    Within(list, area, part_);
-    DrawList_(part_, vw);
+    CanvasRect area{-kCanvasWidth, -kCanvasHeight, kCanvasWidth, kCanvasHeight};  // beyond the canvas
+    area.x0 += list.camera.x;
+    area.x1 += list.camera.x;
+    area.y0 += list.camera.y;
+    area.y1 += list.camera.y;
+    if (r.x != 0 || r.y != 0 || r.w != vw || r.h != vh) {
+        // Back to canvas units, a pixel wider: a quad that touches no pixel of it changes none.
+        const float ux = kCanvasWidth / static_cast<float>(vw), uy = kCanvasHeight / static_cast<float>(vh);
+        area = {(r.x - 1) * ux - kCanvasWidth / 2 + list.camera.x, (r.y - 1) * uy - kCanvasHeight / 2 + list.camera.y,
+                (r.x + r.w + 1) * ux - kCanvasWidth / 2 + list.camera.x, (r.y + r.h + 1) * uy - kCanvasHeight / 2 + list.camera.y};
+    }
+    Reaching(list, drawFrom_, list.quads(), area, part_);
+    if (drawLayer_) DrawLayer();
+    DrawList_(part_, vw, drawClear_);
 }
 
-// What of the canvas (vw x vh pixels) must be repainted to turn the kept frame into `list`.
-Renderer::PixelRect Renderer::Damaged(const DrawList& list, int vw, int vh) const {
-    PixelRect r{0, 0, vw, vh};
-    const Damage damage = frameValid_ ? Compare(previous_, list) : Damage{true, {}};
-    if (damage.everything) return r;
-    if (damage.area.Empty()) return {};
-    // Canvas units to pixels, widened to whole pixels and a pixel more.
-    const float sx = static_cast<float>(vw) / kCanvasWidth, sy = static_cast<float>(vh) / kCanvasHeight;
-    const int x0 = std::max(0, static_cast<int>(std::floor((damage.area.x0 - list.camera.x + kCanvasWidth / 2) * sx)) - 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor((damage.area.y0 - list.camera.y + kCanvasHeight / 2) * sy)) - 1);
-    const int x1 = std::min(vw, static_cast<int>(std::ceil((damage.area.x1 - list.camera.x + kCanvasWidth / 2) * sx)) + 1);
-    const int y1 = std::min(vh, static_cast<int>(std::ceil((damage.area.y1 - list.camera.y + kCanvasHeight / 2) * sy)) + 1);
-    return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+void Renderer::DropLayer() {
+    if (layerFbo_) glDeleteFramebuffers(1, &layerFbo_);
+    if (layerTex_) glDeleteTextures(1, &layerTex_);
+    layerFbo_ = layerTex_ = 0;
+    layerW_ = layerH_ = 0;
+    layerValid_ = false;
+}
+
+// Draws quads first .. end - 1 of `list` into the layer's texture, made vw x vh if it is not.
+bool Renderer::MakeLayer(const DrawList& list, size_t first, size_t end, int vw, int vh) {
+    layerValid_ = false;
+    if (!copy_.id && !Build(copy_, kCopyVertex, kCopyFragment, nullptr)) return false;
+    if (!layerFbo_ || layerW_ != vw || layerH_ != vh) {
+        DropLayer();
+        glGenTextures(1, &layerTex_);
+        glBindTexture(GL_TEXTURE_2D, layerTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, vw, vh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &layerFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTex_, 0);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) {
+            DropLayer();
+            return false;
+        }
+        layerW_ = vw;
+        layerH_ = vh;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+    glViewport(0, 0, vw, vh);
+    glDisable(GL_SCISSOR_TEST);
+    const CanvasRect all{list.camera.x - kCanvasWidth, list.camera.y - kCanvasHeight, list.camera.x + kCanvasWidth,
+                         list.camera.y + kCanvasHeight};
+    Reaching(list, first, end, all, part_);
+    DrawList_(part_, vw);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    layerQuads_.assign(list.vertices.begin() + static_cast<std::ptrdiff_t>(4 * first),
+                       list.vertices.begin() + static_cast<std::ptrdiff_t>(4 * end));
+    layerFirst_ = first;
+    layerCamera_ = list.camera;
+    layerValid_ = true;
+    return true;
+}
+
+// The layer over the whole viewport, texel for pixel, unblended (it is opaque all over).
+void Renderer::DrawLayer() {
+    glDisable(GL_BLEND);
+    glUseProgram(copy_.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, layerTex_);
+    glBindBuffer(GL_ARRAY_BUFFER, copyVbo_);
+    glEnableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
+    glDisableVertexAttribArray(2);
+    glDisableVertexAttribArray(3);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++drawCalls_;
+}
+
+void Renderer::PrepareLayer(const DrawList& list, int vw, int vh) {
+    // How far the start of the picture has stayed the same over the last drawn frames.
+    const size_t still = still_.Next(frameValid_ && !changes_.everything ? changes_.same : 0);
+
+    drawFrom_ = 0;
+    drawLayer_ = false;
+    drawClear_ = true;
+    size_t cover = 0;
+    if (!FindCover(list, cover)) return;
+    drawFrom_ = cover;  // nothing under it shows, and it paints every pixel
+    drawClear_ = false;
+    if (!stillLayer || layerFailed_) return;
+    const size_t n = list.quads();
+    const size_t held = layerQuads_.size() / 4;
+    const bool fits = layerValid_ && layerW_ == vw && layerH_ == vh && layerFirst_ == cover && cover + held <= n &&
+                      layerCamera_.x == list.camera.x && layerCamera_.y == list.camera.y &&
+                      std::equal(layerQuads_.begin(), layerQuads_.end(), list.vertices.begin() + static_cast<std::ptrdiff_t>(4 * cover),
+                                 [](const Vertex& a, const Vertex& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+    // A layer pays once it holds the cover and at least one picture blended over it.
+    if (!fits && still >= cover + 2 && still <= n) {
+        if (!MakeLayer(list, cover, still, vw, vh)) {
+            layerFailed_ = true;  // drawn as before from now on
+            return;
+        }
+    } else if (!fits) {
+        layerValid_ = false;
+        return;
+    }
+    drawLayer_ = true;
+    drawFrom_ = layerFirst_ + layerQuads_.size() / 4;
+}
+
+void Renderer::Damaged(const DrawList& list, int vw, int vh) {
+    repaints_.clear();
+    if (frameValid_) ChangedAreas(previous_, list, changes_);
+    if (!frameValid_ || changes_.everything) repaints_.push_back({0, 0, vw, vh});
+    else repaints_ = RepaintRects(changes_.areas, list.camera, vw, vh, kMostRepaints);
+    lastRepaint_ = Bounds(repaints_);
+}
+
+void Renderer::Repaint(const DrawList& list, int ox, int oy, int vw, int vh) {
+    if (repaints_.empty()) return;
+    glViewport(ox, oy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelRect& r : repaints_) {
+        glScissor(ox + r.x, oy + r.y, r.w, r.h);
+        DrawPart(list, r, vw, vh);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 bool Renderer::Differs(const DrawList& list) const {
@@ -402,20 +513,15 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
         if (fbw != keptW_ || fbh != keptH_) frameValid_ = false;
         keptW_ = fbw;
         keptH_ = fbh;
-        const PixelRect r = Damaged(list, vw, vh);
-        lastRepaint_ = r;
-        if (!frameValid_) {  // letterbox bars too
+        const bool whole = !frameValid_;
+        Damaged(list, vw, vh);
+        PrepareLayer(list, vw, vh);
+        if (whole) {  // letterbox bars too
             DrawBars(fbw, fbh, vx, vy, vw, vh);
         } else {
-            screenChange_ = {vx + r.x, vy + r.y, r.w, r.h};
+            screenChange_ = {vx + lastRepaint_.x, vy + lastRepaint_.y, lastRepaint_.w, lastRepaint_.h};
         }
-        if (r.w > 0 && r.h > 0) {
-            glViewport(vx, vy, vw, vh);
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(vx + r.x, vy + r.y, r.w, r.h);
-            DrawPart(list, r, vw, vh);
-            glDisable(GL_SCISSOR_TEST);
-        }
+        Repaint(list, vx, vy, vw, vh);
         Remember(list);
         return;
     }
@@ -428,19 +534,17 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
         DrawList_(list, vw);
         glDisable(GL_SCISSOR_TEST);
         lastRepaint_ = {0, 0, vw, vh};
+        repaints_.assign(1, lastRepaint_);
         frameValid_ = false;
         return;
     }
 
     // Repaint what changed in the kept frame.
-    const PixelRect r = Damaged(list, vw, vh);
-    lastRepaint_ = r;
-    if (r.w > 0 && r.h > 0) {
+    Damaged(list, vw, vh);
+    PrepareLayer(list, vw, vh);
+    if (!repaints_.empty()) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glViewport(0, 0, vw, vh);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(r.x, r.y, r.w, r.h);
-        DrawPart(list, r, vw, vh);
+        Repaint(list, 0, 0, vw, vh);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     Remember(list);

@@ -6,10 +6,12 @@
 // on screen whole.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/core/Canvas.h"
 #include "platform/gles2/DrawList.h"
 #include "platform/gles2/Image.h"
+#include "platform/gles2/Repaint.h"
 
 namespace fw {
 
@@ -31,7 +33,10 @@ public:
     // last; infinite when it differs otherwise (colour, picture, quads, size).
     float Strays(const DrawList& list, int framebufferWidth, int framebufferHeight) const;
     // The next Draw repaints everything (the kept copy may be stale, e.g. after a context loss).
-    void Invalidate() { frameValid_ = false; }
+    void Invalidate() {
+        frameValid_ = false;
+        layerValid_ = false;
+    }
     // Whether drawing `list` would change the frame the last Draw left (always, when none is kept).
     bool Differs(const DrawList& list) const;
     // Reads back what was drawn last (before the buffers are swapped).
@@ -40,9 +45,13 @@ public:
     static void Viewport(int fbw, int fbh, int& x, int& y, int& w, int& h);
     int drawCalls() const { return drawCalls_; }
 
-    // What the last Draw repainted of the canvas, in its pixels (x, y from the bottom left).
+    // What the last Draw repainted of the canvas, in its pixels (x, y from the bottom left): the
+    // bounding box, and the rectangles themselves.
     using PixelRect = fw::PixelRect;
     const PixelRect& lastRepaint() const { return lastRepaint_; }
+    const std::vector<PixelRect>& repaints() const { return repaints_; }
+    // The most rectangles a frame repaints apart; more are joined.
+    static constexpr size_t kMostRepaints = 16;
     // What the last Draw changed of the framebuffer (x, y from its bottom left): what has to go
     // on screen when the back buffer is kept.
     const PixelRect& screenChange() const { return screenChange_; }
@@ -56,6 +65,12 @@ public:
     // than the canvas keeps the game's backdrop around it. Null: a plain dark colour.
     const AtlasRect* surround = nullptr;
     Color surroundTint{0.45f, 0.45f, 0.5f, 1};
+    // The still start of the picture (the sky and the board's panel behind the blocks), once it
+    // has stayed the same for a while, is drawn once into a texture the canvas's size and copied
+    // from there: one plain copy a pixel instead of every picture blended over the last.
+    bool stillLayer = true;
+    // How many drawn frames the start of the picture must stay the same before it goes in the layer.
+    static constexpr size_t kStillFrames = 60;
 
 private:
     struct Program {
@@ -64,10 +79,20 @@ private:
     };
     bool Build(Program& p, const char* vs, const char* fs, std::string* error);
     bool EnsureCopy(int w, int h);
-    PixelRect Damaged(const DrawList& list, int vw, int vh) const;
+    // The rectangles of the canvas (vw x vh pixels) to repaint to turn the kept frame into `list`.
+    void Damaged(const DrawList& list, int vw, int vh);
+    // Each of repaints_ into the bound framebuffer, whose canvas starts at (ox, oy).
+    void Repaint(const DrawList& list, int ox, int oy, int vw, int vh);
     void Remember(const DrawList& list);
     void DropCopy();
-    void DrawList_(const DrawList& list, int vw);
+    void DrawList_(const DrawList& list, int vw, bool clear = true);
+    // Which quads the next repaint draws: from the opaque cover of the canvas on, the still layer
+    // (remade if it no longer matches and a long enough start has stayed the same) standing in
+    // for the quads it holds.
+    void PrepareLayer(const DrawList& list, int vw, int vh);
+    bool MakeLayer(const DrawList& list, size_t first, size_t end, int vw, int vh);
+    void DrawLayer();
+    void DropLayer();
     // The list into the canvas (vw x vh pixels) scissored to `r`: only the quads that reach it.
     void DrawPart(const DrawList& list, const PixelRect& r, int vw, int vh);
     void DrawQuads(uint32_t firstQuad, uint32_t quads, bool text);
@@ -82,6 +107,20 @@ private:
     bool frameValid_ = false, copyFailed_ = false;
     DrawList previous_, part_;
     PixelRect lastRepaint_, screenChange_;
+    std::vector<PixelRect> repaints_;
+    Changes changes_;
+    // The still layer: the quads layerFirst_ on, as layerQuads_ holds them, drawn in layerTex_.
+    unsigned layerFbo_ = 0, layerTex_ = 0;
+    int layerW_ = 0, layerH_ = 0;
+    size_t layerFirst_ = 0;
+    std::vector<Vertex> layerQuads_;
+    Vec3 layerCamera_;
+    bool layerValid_ = false, layerFailed_ = false;
+    // The leading quads alike between each of the last drawn frames and the one before.
+    StillStart still_{kStillFrames};
+    // What the repaint draws: quads from drawFrom_ on, over the layer or not, with a clear first or not.
+    size_t drawFrom_ = 0;
+    bool drawLayer_ = false, drawClear_ = true;
     int drawCalls_ = 0;
 };
 
