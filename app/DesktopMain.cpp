@@ -304,7 +304,8 @@ void Play(Desktop& d) {
             while (prewarming && d.window.Now() < until);
             if (!prewarming) GiveBackFreed();
         }
-        if (d.openal) d.openal->Pump();  // the music starts once decoded
+        // The music decodes a piece at a time as it plays, from the first frame on.
+        if (d.openal && !firstFrame) d.openal->Pump();
         d.window.WaitEvents(std::max(0.0, lastFrame + gap - d.window.Now()));
         const double now = d.window.Now();
         scene.Frame(std::min(now - last, hidden ? kHiddenTick : 0.1));
