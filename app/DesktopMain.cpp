@@ -32,6 +32,10 @@
 
 namespace {
 
+#ifdef __GLIBC__
+constexpr int kOwnPagesFrom = 1 << 18;  // bytes
+#endif
+
 // Taken before main: bench/measure.sh reads the start-up time from the first frame's trace.
 const auto kProcessStart = std::chrono::steady_clock::now();
 
@@ -246,6 +250,13 @@ std::atomic<bool> countAsked{false};
 void AskCount(int) { countAsked = true; }
 
 // Once, after the first frame is on screen.
+// Start-up's freed buffers (decoded images, clip files, the pools' building) go back to the system.
+void GiveBackFreed() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 void AfterFirstFrame() {
     if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME")) {
         std::signal(SIGUSR1, AskCount);
@@ -253,10 +264,11 @@ void AfterFirstFrame() {
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count());
         std::fprintf(stderr, "gl-renderer %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     }
-#ifdef __GLIBC__
-    // Start-up's freed buffers (decoded images, clip files) go back to the system.
-    malloc_trim(0);
-#endif
+    // The programs are linked and drawn with: Mesa's compiler keeps its built-in functions (6 MB
+    // of heap) until told it may let them go. A program built later (the kept frame's copy, where
+    // the partial present is refused) brings them back for a moment.
+    glReleaseShaderCompiler();
+    GiveBackFreed();
 }
 
 // A player's run. Frames while something moves come at most this often, also where the swap
@@ -290,8 +302,10 @@ void Play(Desktop& d) {
             const double until = d.window.Now() + std::min(kPrewarmSlice, std::max(0.0, lastFrame + gap - d.window.Now()));
             do prewarming = d.game->Prewarm(1);
             while (prewarming && d.window.Now() < until);
+            if (!prewarming) GiveBackFreed();
         }
-        if (d.openal) d.openal->Pump();  // the music starts once decoded
+        // The music decodes a piece at a time as it plays, from the first frame on.
+        if (d.openal && !firstFrame) d.openal->Pump();
         d.window.WaitEvents(std::max(0.0, lastFrame + gap - d.window.Now()));
         const double now = d.window.Now();
         scene.Frame(std::min(now - last, hidden ? kHiddenTick : 0.1));
@@ -319,6 +333,12 @@ void Play(Desktop& d) {
 }  // namespace
 
 int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
+#ifdef __GLIBC__
+    // Large buffers (decoded pictures, the driver's texture copies, the music) get pages of their
+    // own that go back when freed. Left to itself, the C library raises this bar to the largest
+    // block freed so far (the decoded atlas), and what later fits under it stays in the heap.
+    mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
+#endif
     const std::string gen = FindDataDir();
     if (gen.empty()) return Fail("the game's data is not beside the program (assets/ or ../share/cubefall/)");
     fw::OpenALAudio::QuietLibraries();

@@ -2,10 +2,11 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <dlfcn.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -64,6 +65,52 @@ bool OpenALAudio::DecodeOgg(const std::string& b, int& channels, int& rate, std:
     return true;
 }
 
+std::unique_ptr<OpenALAudio::OggStream> OpenALAudio::OggStream::Open(std::shared_ptr<const std::string> bytes) {
+    if (!bytes || bytes->size() < 4 || bytes->compare(0, 4, "OggS") != 0 || bytes->size() > 0x7fffffff) return nullptr;
+    int error = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
+                                           static_cast<int>(bytes->size()), &error, nullptr);
+    if (!v) return nullptr;
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    if ((info.channels != 1 && info.channels != 2) || info.sample_rate == 0) {
+        stb_vorbis_close(v);
+        return nullptr;
+    }
+    std::unique_ptr<OggStream> s(new OggStream());
+    s->bytes_ = std::move(bytes);
+    s->vorbis_ = v;
+    s->channels_ = info.channels;
+    s->rate_ = static_cast<int>(info.sample_rate);
+    return s;
+}
+
+OpenALAudio::OggStream::~OggStream() {
+    if (vorbis_) stb_vorbis_close(static_cast<stb_vorbis*>(vorbis_));
+}
+
+unsigned OpenALAudio::OggStream::frames() const {
+    return stb_vorbis_stream_length_in_samples(static_cast<stb_vorbis*>(vorbis_));
+}
+
+size_t OpenALAudio::OggStream::Read(short* out, size_t frames, bool loop) {
+    auto* v = static_cast<stb_vorbis*>(vorbis_);
+    size_t done = 0;
+    bool restarted = false;  // a stream with nothing after its start ends rather than spins
+    while (done < frames) {
+        const size_t want = std::min<size_t>(frames - done, 1 << 20);
+        const int got = stb_vorbis_get_samples_short_interleaved(v, channels_, out + done * channels_,
+                                                                 static_cast<int>(want * channels_));
+        if (got > 0) {
+            done += static_cast<size_t>(got);
+            restarted = false;
+            continue;
+        }
+        if (!loop || restarted || !stb_vorbis_seek_start(v)) break;
+        restarted = true;
+    }
+    return done;
+}
+
 namespace {
 void IgnoreAlsa(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
@@ -82,7 +129,10 @@ OpenALAudio::OpenALAudio(std::string root) : root_(std::move(root)) {
         Log::Write("audio: no sound device; the game plays silently");
         return;
     }
-    ALCcontext* ctx = alcCreateContext(dev, nullptr);
+    // No voice is sent to an effect: without the library's two sends each, its 256 voices'
+    // mixing state (made up front) is 0.8 MB smaller.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* ctx = alcCreateContext(dev, attributes);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
         Log::Write("audio: no sound context; the game plays silently");
         if (ctx) alcDestroyContext(ctx);
@@ -94,12 +144,8 @@ OpenALAudio::OpenALAudio(std::string root) : root_(std::move(root)) {
 }
 
 OpenALAudio::~OpenALAudio() {
-    decoding_.clear();  // waits for any decode still running
     if (!context_) return;
-    for (auto& [id, v] : voices_) {
-        alSourceStop(v.source);
-        alDeleteSources(1, &v.source);
-    }
+    for (auto& [id, v] : voices_) Release(v);
     for (auto& [path, buf] : buffers_) alDeleteBuffers(1, &buf);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(static_cast<ALCcontext*>(context_));
@@ -108,7 +154,6 @@ OpenALAudio::~OpenALAudio() {
 
 std::shared_ptr<AudioClip> OpenALAudio::Load(const std::string& path) {
     if (path.empty()) return nullptr;
-    Pump();
     bool ogg = true;
     std::ifstream in(root_ + "/" + path + ".ogg", std::ios::binary);
     if (!in) {
@@ -121,29 +166,18 @@ std::shared_ptr<AudioClip> OpenALAudio::Load(const std::string& path) {
     int channels = 0, rate = 0;
     std::string samples;
     if (ogg) {
-        // The length comes from the stream's last page; the samples follow on another thread.
-        std::string bytes = ss.str();
-        int error = 0;
-        stb_vorbis* v = bytes.size() < 0x7fffffff && bytes.compare(0, 4, "OggS") == 0
-                            ? stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                     static_cast<int>(bytes.size()), &error, nullptr)
-                            : nullptr;
-        const unsigned frames = v ? stb_vorbis_stream_length_in_samples(v) : 0;
-        const stb_vorbis_info info = v ? stb_vorbis_get_info(v) : stb_vorbis_info{};
-        if (v) stb_vorbis_close(v);
-        if (!v || frames == 0 || info.sample_rate == 0 || (info.channels != 1 && info.channels != 2)) {
+        // The length comes from the stream's last page; the samples are decoded as it plays.
+        auto bytes = std::make_shared<const std::string>(ss.str());
+        std::unique_ptr<OggStream> probe = OggStream::Open(bytes);
+        const unsigned frames = probe ? probe->frames() : 0;
+        if (!probe || frames == 0) {
             Log::Write("audio: " + path + " is not an Ogg Vorbis stream");
             return nullptr;
         }
         auto clip = std::make_shared<AudioClip>();
         clip->path = path;
-        clip->length = static_cast<float>(frames) / static_cast<float>(info.sample_rate);
-        if (context_ && !buffers_.count(path) && !decoding_.count(path))
-            decoding_[path] = std::async(std::launch::async, [b = std::move(bytes)] {
-                Decoded d;
-                if (!DecodeOgg(b, d.channels, d.rate, d.samples)) d.samples.clear();
-                return d;
-            });
+        clip->length = static_cast<float>(frames) / static_cast<float>(probe->rate());
+        if (context_) streams_[path] = std::move(bytes);
         return clip;
     }
     if (!ParseWav(ss.str(), channels, rate, samples)) {
@@ -164,9 +198,10 @@ std::shared_ptr<AudioClip> OpenALAudio::Load(const std::string& path) {
 }
 
 void OpenALAudio::Reap() {
-    // Finished one-shot voices free their sources; their numbers stay valid for Stop.
+    // Finished one-shot voices free their sources; their numbers stay valid for Stop. A streamed
+    // voice that stopped may only have run dry: Pump decides.
     for (auto& [id, v] : voices_) {
-        if (!v.source) continue;
+        if (!v.source || v.stream) continue;
         ALint state = 0;
         alGetSourcei(v.source, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED) {
@@ -176,54 +211,83 @@ void OpenALAudio::Reap() {
     }
 }
 
-void OpenALAudio::Pump() {
-    for (auto it = decoding_.begin(); it != decoding_.end();) {
-        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            ++it;
-            continue;
-        }
-        const std::string path = it->first;
-        Decoded d = it->second.get();
-        it = decoding_.erase(it);
-        if (d.samples.empty()) {
-            Log::Write("audio: " + path + " does not decode");
-            continue;
-        }
+void OpenALAudio::Release(Voice& v) {
+    if (v.source) {
+        alSourceStop(v.source);
+        alSourcei(v.source, AL_BUFFER, 0);  // unqueues whatever is still queued
+        alDeleteSources(1, &v.source);
+        v.source = 0;
+    }
+    if (!v.buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(v.buffers.size()), v.buffers.data());
+    v.buffers.clear();
+    v.spare.clear();
+    v.stream.reset();
+}
+
+void OpenALAudio::Refill(Voice& v) {
+    ALint played = 0;
+    alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &played);
+    for (; played > 0; --played) {
         ALuint buf = 0;
-        alGenBuffers(1, &buf);
-        alBufferData(buf, d.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, d.samples.data(),
-                     static_cast<ALsizei>(d.samples.size()), d.rate);
-        buffers_[path] = buf;
-        for (auto& [id, v] : voices_) {
-            if (v.waiting != path || !v.source) continue;
-            v.waiting.clear();
-            alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buf));
-            alSourcePlay(v.source);
+        alSourceUnqueueBuffers(v.source, 1, &buf);
+        v.spare.push_back(buf);
+    }
+    if (!v.drained && !v.spare.empty()) {
+        const size_t frames = static_cast<size_t>(kStreamPiece * static_cast<float>(v.stream->rate()));
+        piece_.resize(frames * static_cast<size_t>(v.stream->channels()));
+        const size_t got = v.stream->Read(piece_.data(), frames, v.loop);
+        if (got < frames) v.drained = true;  // its end (or damage): what is queued plays out
+        if (got > 0) {
+            const ALuint buf = v.spare.back();
+            v.spare.pop_back();
+            alBufferData(buf, v.stream->channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, piece_.data(),
+                         static_cast<ALsizei>(got * static_cast<size_t>(v.stream->channels()) * sizeof(short)), v.stream->rate());
+            alSourceQueueBuffers(v.source, 1, &buf);
         }
     }
+    ALint state = 0, queued = 0;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
+    if (state != AL_PLAYING && queued > 0) {
+        alSourcePlay(v.source);  // its first piece, or after running dry
+    } else if (state == AL_STOPPED && v.drained) {
+        Release(v);  // played to its end
+    }
+}
+
+void OpenALAudio::Pump() {
+    if (!context_) return;
+    for (auto& [id, v] : voices_)
+        if (v.stream && v.source) Refill(v);
 }
 
 int OpenALAudio::Play(const AudioClip& clip, float volume, bool loop, bool muted) {
     const int id = next_++;
-    Voice v{0, volume, muted, {}};
+    Voice v;
+    v.volume = volume;
+    v.muted = muted;
     if (context_) {
         Reap();
-        Pump();
+        auto stream = streams_.find(clip.path);
         auto it = buffers_.find(clip.path);
-        const bool later = it == buffers_.end() && decoding_.count(clip.path);
-        if (it != buffers_.end() || later) {
+        if (stream != streams_.end()) v.stream = OggStream::Open(stream->second);
+        if (v.stream || it != buffers_.end()) {
             alGenSources(1, &v.source);
-            alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
             alSourcef(v.source, AL_GAIN, muted ? 0.f : volume);
-            if (later) {
-                v.waiting = clip.path;
+            if (v.stream) {
+                // Looped by the decoder: the queue itself never loops.
+                v.loop = loop;
+                v.buffers.resize(kStreamBuffers);
+                alGenBuffers(kStreamBuffers, v.buffers.data());
+                v.spare = v.buffers;
             } else {
+                alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
                 alSourcei(v.source, AL_BUFFER, static_cast<ALint>(it->second));
                 alSourcePlay(v.source);
             }
         }
     }
-    voices_[id] = v;
+    voices_[id] = std::move(v);
     return id;
 }
 
@@ -244,10 +308,7 @@ void OpenALAudio::SetMuted(int voice, bool muted) {
 void OpenALAudio::Stop(int voice) {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
-    if (it->second.source) {
-        alSourceStop(it->second.source);
-        alDeleteSources(1, &it->second.source);
-    }
+    Release(it->second);
     voices_.erase(it);
 }
 

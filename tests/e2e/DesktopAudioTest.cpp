@@ -2,10 +2,15 @@
 // and a machine without one hears about it in one line, not in the sound libraries' words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Xvfb.h"
 #include "platform/desktop/OpenALAudio.h"
@@ -27,6 +32,53 @@ TEST(DesktopAudioTest, EveryClipLoadsWithItsLength) {
     }
     EXPECT_EQ(audio.Load("Audios/none"), nullptr);
     EXPECT_EQ(audio.Load(""), nullptr);
+}
+
+// What a player's run plays, through OpenAL's wave writer standing in for a sound card: the
+// music, decoded as it plays, goes on sample for sample past the pieces its buffers hold at once.
+TEST(DesktopAudioTest, TheMusicPlaysOnPieceAfterPiece) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::filesystem::path dir = std::filesystem::path(CUBEFALL_BUILD_DIR) / "wave-device";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path wav = dir / "out.wav", conf = dir / "alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
+                           "dither = false\n[wave]\nfile = " << wav.string() << "\n";
+    const std::string cmd = "ALSOFT_CONF=" + conf.string() + " timeout -s TERM 5 xvfb-run -a " + CUBEFALL_BINARY + " --data " +
+                            (dir / "data").string() + " 2> " + (dir / "stderr.log").string();
+    RunUnderXvfb(cmd, dir / "stderr.log");
+    std::ifstream in(wav, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos) << "no wave written";
+    std::vector<int16_t> out((bytes.size() - data - 8) / 2);
+    std::memcpy(out.data(), bytes.data() + data + 8, out.size() * 2);
+    int channels = 0, rate = 0;
+    std::string pcm;
+    std::ifstream ogg(std::string(CUBEFALL_BUILD_DIR) + "/assets/Audios/bgm.ogg", std::ios::binary);
+    ASSERT_TRUE(fw::OpenALAudio::DecodeOgg(std::string((std::istreambuf_iterator<char>(ogg)), std::istreambuf_iterator<char>()),
+                                           channels, rate, pcm));
+    ASSERT_EQ(channels, 1);
+    std::vector<int16_t> music(pcm.size() / 2);
+    std::memcpy(music.data(), pcm.data(), music.size() * 2);
+    // Where the music is in what was written: the menu's own sound plays over its first second,
+    // so it is found by a stretch from one second in, matched sample for sample.
+    const size_t at = static_cast<size_t>(rate), probe = 2000;
+    ASSERT_GT(music.size(), 4u * at);
+    const auto matches = [&](size_t from, size_t n) {
+        int worst = 0;
+        for (size_t i = 0; i < n && worst <= 2; ++i) worst = std::max(worst, std::abs(out[from + i] - music[at + i]));
+        return worst;
+    };
+    size_t found = out.size();
+    for (size_t off = 0; off + at + probe <= out.size() && found == out.size(); ++off)
+        if (matches(off, probe) <= 2) found = off;
+    ASSERT_NE(found, out.size()) << "the music was never heard";
+    // From there on, sample for sample the music, across more pieces than the buffers hold.
+    const size_t span = static_cast<size_t>(fw::OpenALAudio::kStreamPiece * (fw::OpenALAudio::kStreamBuffers + 1) * static_cast<float>(rate));
+    ASSERT_GE(out.size(), found + span) << "the music was cut short";
+    const int worst = matches(found, span);
+    EXPECT_LE(worst, 2) << "the music as played strays from the music (a gap or a jump)";
 }
 
 TEST(DesktopAudioTest, WithoutASoundCardStderrSaysSoInOneLine) {

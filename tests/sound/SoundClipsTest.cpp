@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -209,6 +210,40 @@ TEST(BackgroundMusic, PlaysOnThroughTheSeamOfItsLoop) {
     for (double at = -1.0; at < 1.0 - 1e-9; at += 0.25)
         EXPECT_NEAR(LoopLevelDb(w, length + at, 0.25), around4, 3.0) << "the quarter second from " << at << " s of the seam";
     EXPECT_NEAR(LoopLevelDb(w, length - 0.125, 0.25), around4, 3.0) << "the quarter second across the seam";
+}
+
+// The game plays the music as it decodes it, a piece at a time: in pieces of any size it is the
+// whole decode, sample for sample, and looped it goes on from its first sample after its last.
+TEST(BackgroundMusic, DecodedInPiecesItIsTheWholeDecodeAndLoopsToItsStart) {
+    const Wav whole = ReadClip(kClipDir, "bgm");
+    ASSERT_GT(whole.samples.size(), 44100u);
+    auto bytes = std::make_shared<const std::string>(ReadBytes(kClipDir / "bgm.ogg"));
+    for (size_t piece : {size_t{1000}, size_t{22050}, size_t{65536}}) {
+        auto stream = fw::OpenALAudio::OggStream::Open(bytes);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->channels(), whole.channels);
+        EXPECT_EQ(static_cast<std::uint32_t>(stream->rate()), whole.rate);
+        EXPECT_EQ(stream->frames(), whole.samples.size() / whole.channels);
+        const bool loop = piece != 1000;
+        const size_t want = whole.samples.size() / whole.channels + (loop ? 3 * piece : 0);
+        std::vector<std::int16_t> got;
+        std::vector<short> buf(piece * static_cast<size_t>(stream->channels()));
+        for (size_t n; got.size() / whole.channels < want && (n = stream->Read(buf.data(), piece, loop)) > 0;)
+            got.insert(got.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n * whole.channels));
+        const std::string what = "pieces of " + std::to_string(piece) + " frames";
+        ASSERT_GE(got.size(), whole.samples.size()) << what;
+        EXPECT_TRUE(std::equal(whole.samples.begin(), whole.samples.end(), got.begin())) << what;
+        if (loop) {
+            EXPECT_TRUE(std::equal(got.begin() + static_cast<std::ptrdiff_t>(whole.samples.size()), got.end(), whole.samples.begin()))
+                << what << ": after its end the loop goes on from the start";
+        } else {
+            EXPECT_EQ(got.size(), whole.samples.size()) << what;
+            EXPECT_EQ(stream->Read(buf.data(), piece, false), 0u) << what << ": over";
+        }
+    }
+    // What is no Ogg Vorbis stream opens as nothing.
+    for (const std::string& bad : {std::string(), std::string("OggS"), bytes->substr(0, 200), std::string("RIFF....WAVE")})
+        EXPECT_EQ(fw::OpenALAudio::OggStream::Open(std::make_shared<const std::string>(bad)), nullptr) << bad.size() << " bytes";
 }
 
 #ifdef CUBEFALL_SOUNDGEN
