@@ -424,11 +424,11 @@ test("the keyboard plays in the page: arrows walk the cursor, Enter clears as a 
 }));
 
 test("a page whose pictures cannot be had says so", () => withPhone(async (context) => {
-  await context.route("**/atlas.webp", (route) => route.fulfill({ status: 404, body: "gone" }));
+  await context.route("**/atlas.pack", (route) => route.fulfill({ status: 404, body: "gone" }));
   const page = await context.newPage();
   await page.goto(url + "?no-sw");
   await page.waitForFunction(() => !document.getElementById("failure").hidden);
-  assert.match(await page.textContent("#failure"), /cannot start: the pictures did not load \(Error: atlas\.webp: HTTP 404\)/);
+  assert.match(await page.textContent("#failure"), /cannot start: the pictures did not load \(Error: atlas\.pack: HTTP 404\)/);
 }));
 
 // A phone held sideways is asked to be turned, the game standing still under the request; a
