@@ -311,7 +311,10 @@ int TakePictures() {
     cf_page_mark("textures");
     page->textures = true;
     page->last = emscripten_get_now();
-    FrameSoon();
+    // The first frame at once rather than at the next animation frame: the browser shows it
+    // with its next picture either way. Hidden or covered, it waits as every frame does.
+    if (page->hidden || page->paused) FrameSoon();
+    else Tick(page->last);
     return 0;
 }
 
