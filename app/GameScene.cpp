@@ -1,6 +1,7 @@
 #include "app/GameScene.h"
 
 #include "app/DataDir.h"
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -101,24 +102,31 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     notice->depth = 1000;
     notice->AddComponent<SaveNotice>();
 
+    // The pools now; their templates (and how many of each to make ahead) now or, on the page,
+    // after the first frame, one template at a time.
     fw::Pool* cubes = s.CreatePool("CubeSpawnPool", board);
-    cubes->AddTemplate("Cube", s.resources().LoadTemplate("Pools/Cube", s.sprites()));
     fw::Pool* ui = s.CreatePool("UISpawnPool", effects);
+    poolLoads_.push_back([cubes, &s] { cubes->AddTemplate("Cube", s.resources().LoadTemplate("Pools/Cube", s.sprites())); });
     // One explosion per block colour, from one template.
     for (int c = 1; c <= static_cast<int>(kBlockPalette.size()); ++c)
-        ui->AddTemplate("Effect_CubeExplosion" + std::to_string(c),
-                        s.resources().LoadTemplate("Pools/Effect_CubeExplosion", s.sprites(),
-                                                   {{"n", c}, {"color", kBlockPalette[c - 1].Hex()}}));
+        poolLoads_.push_back([ui, &s, c] {
+            ui->AddTemplate("Effect_CubeExplosion" + std::to_string(c),
+                            s.resources().LoadTemplate("Pools/Effect_CubeExplosion", s.sprites(),
+                                                       {{"n", c}, {"color", kBlockPalette[c - 1].Hex()}}));
+        });
     for (const char* name : {"Effect_CubeLight", "Effect_Star", "Effect_Lightning", "Effect_AddScore", "Effect_Firework", "BonusPopUp", "WinPopup", "Effect_SwitchColor"})
-        ui->AddTemplate(name, s.resources().LoadTemplate(std::string("Pools/") + name, s.sprites()));
+        poolLoads_.push_back([ui, &s, name] { ui->AddTemplate(name, s.resources().LoadTemplate(std::string("Pools/") + name, s.sprites())); });
 
     // What a full board and a 30-block clear with its bolts, tip and score pops use at once.
-    cubes->SetPrewarm("Cube", 100);
-    for (int c = 1; c <= 5; ++c) ui->SetPrewarm("Effect_CubeExplosion" + std::to_string(c), 30);
-    for (auto [name, count] : {std::pair{"Effect_CubeLight", 40}, {"Effect_Star", 40}, {"Effect_AddScore", 30},
-                               {"Effect_Lightning", 10}, {"BonusPopUp", 2}, {"Effect_Firework", 1}, {"WinPopup", 1},
-                               {"Effect_SwitchColor", 1}})
-        ui->SetPrewarm(name, static_cast<size_t>(count));
+    poolLoads_.push_back([cubes, ui] {
+        cubes->SetPrewarm("Cube", 100);
+        for (int c = 1; c <= 5; ++c) ui->SetPrewarm("Effect_CubeExplosion" + std::to_string(c), 30);
+        for (auto [name, count] : {std::pair{"Effect_CubeLight", 40}, {"Effect_Star", 40}, {"Effect_AddScore", 30},
+                                   {"Effect_Lightning", 10}, {"BonusPopUp", 2}, {"Effect_Firework", 1}, {"WinPopup", 1},
+                                   {"Effect_SwitchColor", 1}})
+            ui->SetPrewarm(name, static_cast<size_t>(count));
+    });
+    if (!options.poolsLater) LoadPools(static_cast<int>(poolLoads_.size()));
 
     fw::SceneObject* controller = s.CreateObject("GameManager");
     game_ = controller->AddComponent<GameManager>();
@@ -137,6 +145,13 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     if (options.channel != 0) host_->Report("GetChannel", std::to_string(options.channel));
 }
 
+bool GameScene::LoadPools(int templates) {
+    size_t n = std::min(poolLoads_.size(), static_cast<size_t>(std::max(templates, 0)));
+    for (size_t i = 0; i < n; ++i) poolLoads_[i]();
+    poolLoads_.erase(poolLoads_.begin(), poolLoads_.begin() + static_cast<std::ptrdiff_t>(n));
+    return !poolLoads_.empty();
+}
+
 bool GameScene::Prewarm(int instances) {
     if (!scene_) return false;
     bool more = true;
@@ -152,6 +167,7 @@ bool GameScene::Prewarm(int instances) {
 }
 
 void GameScene::Shutdown() {
+    poolLoads_.clear();  // they name the scene's pools
     scene_.reset();
     if (host_) host_->scene = nullptr;
     game_ = nullptr;

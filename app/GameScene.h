@@ -3,8 +3,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Audio.h"
 #include "platform/core/HostBridge.h"
@@ -31,6 +33,9 @@ struct GameOptions {
     std::array<int, 5> testColors{20, 20, 20, 20, 20};
     bool testTendencySet = false;
     float testTendency = 0;
+    // The pools' templates come later, through LoadPools (the page draws its first frame sooner);
+    // nothing may be spawned before they are all in.
+    bool poolsLater = false;
 };
 
 // Registers every game component under its type name for the templates.
@@ -54,6 +59,9 @@ public:
     // of a big clear); false once the pools hold all they are meant to. Backends call it in
     // idle moments after the first frame, so no frame of play has to create them.
     bool Prewarm(int instances);
+    // Loads up to `templates` of the pools' templates still to come (GameOptions::poolsLater);
+    // false once all are in.
+    bool LoadPools(int templates);
     // Ends the run as the program's end does: every object is destroyed with its hooks.
     void Shutdown();
 
@@ -64,4 +72,5 @@ private:
     std::unique_ptr<fw::HostBridge> host_;
     std::unique_ptr<fw::Scene> scene_;
     GameManager* game_ = nullptr;
+    std::vector<std::function<void()>> poolLoads_;  // still to come, in order
 };

@@ -55,18 +55,32 @@ EM_JS(void, cf_page_drawn, (int activity), {
     if (c && c.drawn) c.drawn(activity);
 });
 
+// A step of the start, on the page's timeline (the benchmark says where the start goes).
+EM_JS(void, cf_page_mark, (const char* step), {
+    performance.mark("cubefall:" + UTF8ToString(step));
+});
+
+// Whether the page has decoded the pictures the first frame needs (the atlas and the font).
+EM_JS(int, cf_page_pictures_decoded, (), {
+    var images = Module.cubefall && Module.cubefall.images;
+    return images && images.atlas && images.font ? 1 : 0;
+});
+
 EM_JS(void, cf_page_ready, (), {
     var c = Module.cubefall;
     if (c && c.ready) c.ready();
 });
 
+// The whole file in one read (streams cost the start several milliseconds a file).
 bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.clear();
+    char buf[16384];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
 }
 
 // Everything the page keeps between frames.
@@ -80,6 +94,7 @@ struct Page {
     fw::AtlasTable atlas;
     fw::BakedFont font;
     bool haveFont = false;
+    bool textures = false;  // the atlas and the font are on the GPU: frames may be drawn
     std::unique_ptr<fw::DrawListBuilder> builder;
     fw::DrawList list;
     std::unique_ptr<HeadlessDriver> driver;
@@ -89,6 +104,7 @@ struct Page {
     bool dirty = true;
     bool drawnOnce = false;   // the first frame is on screen
     bool prewarming = true;   // pools still to fill ahead of need
+    bool poolsPending = false;  // the pools' templates still to load (after the first frame)
     bool driven = false;  // frames run only by driver commands, as in `cubefall --headless`
     bool hidden = false;
     bool paused = false;  // under one of the page's overlays (turn the phone, another tab)
@@ -99,6 +115,14 @@ struct Page {
 Page* page = nullptr;
 
 void Tick(double now);
+
+// Before anything the player or the host does reaches the game: every pool template in (a new
+// level spawns from them at once).
+void EnsurePools() {
+    if (!page->poolsPending) return;
+    page->game->LoadPools(1 << 20);
+    page->poolsPending = false;
+}
 
 EM_BOOL OnAnimationFrame(double now, void*) {
     page->rafPending = false;
@@ -113,7 +137,7 @@ void OnTimeout(void*) {
 
 // Input or a change from outside: the next animation frame runs a frame and draws.
 void FrameSoon() {
-    if (!page || page->hidden || (page->paused && page->drawnOnce) || page->rafPending) return;
+    if (!page || !page->textures || page->hidden || (page->paused && page->drawnOnce) || page->rafPending) return;
     if (page->timeout) {
         emscripten_clear_timeout(page->timeout);
         page->timeout = 0;
@@ -150,9 +174,12 @@ void Tick(double now) {
         page->dirty = false;
         page->drawnOnce = true;
     }
-    // As on the desktop: after the first frame, pooled objects are made ahead of need, at most
-    // 4 ms a frame, so the first big clear finds them ready.
-    if (page->prewarming && page->drawnOnce) {
+    // After the first frame the pools' templates load a few at a time, then, as on the desktop,
+    // pooled objects are made ahead of need, at most 4 ms a frame, so the first big clear finds
+    // them ready.
+    if (page->poolsPending && page->drawnOnce) {
+        page->poolsPending = page->game->LoadPools(3);
+    } else if (page->prewarming && page->drawnOnce) {
         const double until = emscripten_get_now() + 4;
         do page->prewarming = page->game->Prewarm(1);
         while (page->prewarming && emscripten_get_now() < until);
@@ -165,7 +192,8 @@ void Tick(double now) {
         page->rafPending = true;
         emscripten_request_animation_frame(OnAnimationFrame, nullptr);
     } else {
-        page->timeout = emscripten_set_timeout(OnTimeout, after == fw::Scene::Activity::Ambient ? 1000.0 / 15 : 100.0, nullptr);
+        const double wait = page->poolsPending ? 0.0 : after == fw::Scene::Activity::Ambient ? 1000.0 / 15 : 100.0;
+        page->timeout = emscripten_set_timeout(OnTimeout, wait, nullptr);
     }
 }
 
@@ -188,6 +216,7 @@ void WireInput() {
     // Screen buttons (those with a pressed picture) act when released over them, as phones do;
     // blocks act at once, so play feels quick. The same as the desktop's.
     page->canvas.onPress = [&scene](fw::Vec3 p) {
+        EnsurePools();
         fw::Button* b = scene.HitTest(p);
         auto* sprite = b ? b->gameObject()->GetComponent<fw::Sprite>() : nullptr;
         if (b && sprite && page->atlas.Find(sprite->spriteName + "_down")) {
@@ -200,6 +229,7 @@ void WireInput() {
         FrameSoon();
     };
     page->canvas.onRelease = [&scene](fw::Vec3 p) {
+        EnsurePools();
         fw::SceneObject* o = page->held.get();
         page->held.reset();
         auto* b = o ? o->GetComponent<fw::Button>() : nullptr;
@@ -211,6 +241,7 @@ void WireInput() {
     };
     page->canvas.onKey = [&scene](fw::Key k) {
         if (!scene.KeyWanted(k)) return false;  // the page keeps it (Tab in the menu)
+        EnsurePools();
         scene.QueueKey(k);
         FrameSoon();
         return true;
@@ -261,13 +292,45 @@ int Fail(const std::string& what) {
     return 1;
 }
 
+// The decoded atlas and font onto the GPU; then the first frame.
+int TakePictures() {
+    if (page->textures) return 0;
+    std::string err;
+    fw::Image atlasImage, fontImage;
+    if (!fw::WebCanvas::TakePageImage("atlas", false, atlasImage, &err)) return Fail(err);
+    std::string fontError;
+    if (page->haveFont && !fw::WebCanvas::TakePageImage("font", true, fontImage, &fontError)) {
+        fw::Log::Write("cubefall: no text font (" + fontError + "); labels stay empty");
+        page->haveFont = false;
+        page->builder = std::make_unique<fw::DrawListBuilder>(page->atlas, nullptr);
+    }
+    if (!page->renderer.Init(atlasImage, fontImage, &err)) return Fail(err);
+    // The canvas keeps its drawing buffer (WebCanvas): a frame repaints only what changed, such
+    // as a hint's pulse, straight into it.
+    page->renderer.backBufferKept = true;
+    cf_page_mark("textures");
+    page->textures = true;
+    page->last = emscripten_get_now();
+    // The first frame at once rather than at the next animation frame: the browser shows it
+    // with its next picture either way. Hidden or covered, it waits as every frame does.
+    if (page->hidden || page->paused) FrameSoon();
+    else Tick(page->last);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
 
+// The page has decoded the pictures (after main, when they came last).
+EMSCRIPTEN_KEEPALIVE void cubefall_pictures() {
+    if (page && page->game) TakePictures();
+}
+
 // A report from the page host (GetChannel, OnBannerPlayed, OnBannerClosed, OnRewardVideoPlayed).
 EMSCRIPTEN_KEEPALIVE void cubefall_report(const char* operation, const char* arg) {
     if (!page || !page->host) return;
+    if (page->game) EnsurePools();
     page->host->Report(operation ? operation : "", arg ? arg : "");
     FrameSoon();
 }
@@ -275,6 +338,7 @@ EMSCRIPTEN_KEEPALIVE void cubefall_report(const char* operation, const char* arg
 // The back key, from the page (a phone's back button through the page's history).
 EMSCRIPTEN_KEEPALIVE void cubefall_back() {
     if (!page || !page->game) return;
+    EnsurePools();
     page->game->scene().QueueBackKey();
     FrameSoon();
 }
@@ -320,6 +384,7 @@ EMSCRIPTEN_KEEPALIVE const char* cubefall_language() {
 // frames run at its own fixed step, between the page's frames.
 EMSCRIPTEN_KEEPALIVE const char* cubefall_command(const char* line) {
     if (!page || !page->game) return "{\"ok\":false,\"error\":\"the game is not running\"}";
+    EnsurePools();
     const std::string text = line ? line : "";
     if (text.rfind("quit", 0) == 0 && (text.size() == 4 || text[4] == ' '))
         return "{\"ok\":false,\"error\":\"a page cannot quit\"}";
@@ -400,22 +465,19 @@ int main(int argc, char** argv) {
     std::string err;
     if (!page->canvas.Open("#canvas", &err)) return Fail(err);
 
+    cf_page_mark("context");
+
+    // The tables and the scene need no pictures: they are built while the page still decodes
+    // them, and the first frame waits only for the textures.
     const std::string gen = CUBEFALL_GENERATED_DIR;
     std::string json;
     if (!ReadFile(gen + "/atlas.json", json) || !page->atlas.Load(json, &err))
         return Fail("atlas table: " + gen + "/atlas.json " + err);
-    fw::Image atlasImage, fontImage;
-    if (!fw::WebCanvas::TakePageImage("atlas", false, atlasImage, &err)) return Fail(err);
     std::string fontError;
-    page->haveFont = ReadFile(gen + "/font.json", json) && page->font.Load(json, &fontError) &&
-                     fw::WebCanvas::TakePageImage("font", true, fontImage, &fontError);
+    page->haveFont = ReadFile(gen + "/font.json", json) && page->font.Load(json, &fontError);
     if (!page->haveFont) fw::Log::Write("cubefall: no text font (" + fontError + "); labels stay empty");
-    if (!page->renderer.Init(atlasImage, fontImage, &err)) return Fail(err);
-    // The canvas keeps its drawing buffer (WebCanvas): a frame repaints only what changed, such
-    // as a hint's pulse, straight into it.
-    page->renderer.backBufferKept = true;
-    fontImage = {};
     page->builder = std::make_unique<fw::DrawListBuilder>(page->atlas, page->haveFont ? &page->font : nullptr);
+    cf_page_mark("tables");
 
     try {
         auto audio = std::make_unique<fw::WebAudio>();
@@ -426,13 +488,16 @@ int main(int argc, char** argv) {
         page->audio->recording = page->host->recording = driven;
         auto settings = std::make_unique<fw::WebSettings>();
         page->settings = settings.get();
+        // What only a level needs comes after the first frame (a test level starts at once).
+        options.poolsLater = !driven && options.testLevel == 0;
+        page->poolsPending = options.poolsLater;
         page->game = std::make_unique<GameScene>(options, std::move(settings), std::move(audio), std::move(host));
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
+    cf_page_mark("scene");
     WireInput();
-    page->last = emscripten_get_now();
     cf_page_ready();  // the host may announce its channel now
-    FrameSoon();
-    return 0;
+    if (cf_page_pictures_decoded()) return TakePictures();
+    return 0;  // web/page.js calls cubefall_pictures once they are decoded
 }

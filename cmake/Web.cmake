@@ -54,6 +54,12 @@ add_library(cubefall_web_platform STATIC ${GLES2_SRC} ${WEB_SRC} platform/stb/St
 cubefall_target(cubefall_web_platform)
 target_link_libraries(cubefall_web_platform PUBLIC cubefall_platform)
 
+# A build whose profiles name the game's functions (bench/web/start-profile.mjs reads them).
+option(CUBEFALL_WEB_PROFILING "Keep function names in the wasm for the browser's profiler" OFF)
+if(CUBEFALL_WEB_PROFILING)
+  list(APPEND CUBEFALL_WEB_SIZE_FLAGS --profiling-funcs)
+endif()
+
 add_executable(cubefall_web app/WebMain.cpp)
 cubefall_target(cubefall_web)
 target_link_libraries(cubefall_web PRIVATE cubefall_app cubefall_web_platform)
@@ -66,7 +72,7 @@ set(gen "${CUBEFALL_NATIVE_ASSETS}")
 target_link_options(cubefall_web PRIVATE ${CUBEFALL_WEB_FLAGS} ${CUBEFALL_WEB_SIZE_FLAGS}
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
-  -sEXPORTED_FUNCTIONS=_main,_cubefall_report,_cubefall_command,_cubefall_save,_cubefall_back,_cubefall_pause,_cubefall_lock_changed,_cubefall_language,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_main,_cubefall_report,_cubefall_command,_cubefall_save,_cubefall_back,_cubefall_pause,_cubefall_lock_changed,_cubefall_language,_cubefall_pictures,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall,addRunDependency,removeRunDependency
   -sINVOKE_RUN=1 -sEXIT_RUNTIME=0
   "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"

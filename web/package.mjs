@@ -1,8 +1,8 @@
-// Packages the page: the emscripten output, our HTML and host script, the atlas and the font
-// texture as lossless WebP (colours kept under transparent pixels, so they draw exactly like
-// the PNGs), the clips as
-// Ogg Vorbis decoded by the browser, icons drawn from the game's blocks, the web app manifest
-// and the service worker with this build's file list. The raw atlas copy never ships.
+// Packages the page: the emscripten output, our HTML and host script, the atlas as WebP parts
+// (lossy where the eye cannot tell, colours kept under transparent pixels) and the font texture
+// as lossy WebP, the clips as Ogg Vorbis decoded by the browser, icons drawn from the game's
+// blocks, the web app manifest and the service worker with this build's file list. The raw
+// atlas copy never ships.
 //   node web/package.mjs --code DIR --gen DIR --page DIR --out DIR
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
@@ -85,50 +85,82 @@ function ssim(a, b, r) {
   return worst;
 }
 
-// --- atlas: the pictures lossy where the eye cannot tell, the rest lossless. A sprite goes lossy
-// when its SSIM against the lossless picture stays at or above the bar. The lossy picture holds
-// its sprites (each with its padding) and is the texture's base; the few others come in a
-// lossless picture of their own, the rest of it left empty (which costs next to nothing), and
-// the page lays them over the base (web/page.js).
-const LOSSY_QUALITY = 85, SSIM_BAR = 0.99, PADDING = 2;
+// --- atlas: the pictures lossy where the eye cannot tell, the rest lossless, shipped as parts the
+// browser decodes side by side (one 1024 x 2048 picture takes a core 50-60 ms; eight bands of it
+// decode at once). A sprite goes lossy when its SSIM against the lossless picture, as its bands
+// decode, stays at or above the bar. The lossy bands hold those sprites (each with its padding),
+// a band with none of them is left out (the texture starts empty); every other sprite is a
+// lossless part of its own laid over them. The parts travel in one file, `atlas.pack`: the WebP
+// files one after the other, where each starts and ends in the build's table (web/page.js).
+const LOSSY_QUALITY = 85, SSIM_BAR = 0.99, PADDING = 2, BAND = 256;
 const atlasPng = path.join(args.gen, "atlas.png");
 const atlasTable = JSON.parse(fs.readFileSync(path.join(args.gen, "atlas.json"), "utf8"));
-const atlasSplit = converted(atlasPng, "atlas-split.json", (to) => {
-  const orig = path.join(work, "atlas.pam"), trial = path.join(work, "atlas-trial.webp"), back = path.join(work, "atlas-trial.pam");
+const lossyArgs = ["-quiet", "-q", String(LOSSY_QUALITY), "-m", "6", "-sharp_yuv", "-alpha_q", "100", "-exact"];
+function cut(img, r) {
+  const px = Buffer.alloc(r.w * r.h * 4);
+  for (let y = 0; y < r.h; y++) img.px.copy(px, y * r.w * 4, ((r.y + y) * img.w + r.x) * 4, ((r.y + y) * img.w + r.x + r.w) * 4);
+  return { w: r.w, h: r.h, px };
+}
+function paste(img, part, x, y) {
+  for (let k = 0; k < part.h; k++) part.px.copy(img.px, ((y + k) * img.w + x) * 4, k * part.w * 4, (k + 1) * part.w * 4);
+}
+// Bands of `img` encoded lossy, decoded back and put together: what the page's texture holds.
+function lossyBands(img, prefix) {
+  const back = { w: img.w, h: img.h, px: Buffer.alloc(img.px.length) }, bands = [];
+  for (let y = 0; y < img.h; y += BAND) {
+    const r = { x: 0, y, w: img.w, h: Math.min(BAND, img.h - y) };
+    const band = cut(img, r);
+    if (!band.px.some((v, i) => i % 4 === 3 && v !== 0)) continue;  // nothing drawn there
+    const pam = `${prefix}-${y}.pam`, webp = `${prefix}-${y}.webp`;
+    writePam(pam, band);
+    execFileSync("cwebp", [...lossyArgs, pam, "-o", webp]);
+    decodeToPam(webp, pam);
+    paste(back, readPam(pam), 0, y);
+    fs.unlinkSync(pam);
+    bands.push({ ...r, file: webp });
+  }
+  return { back, bands };
+}
+const atlasParts = converted(atlasPng, "atlas-parts.json", (to) => {
+  const orig = path.join(work, "atlas.pam");
   decodeToPam(atlasPng, orig);
-  execFileSync("cwebp", ["-quiet", "-q", String(LOSSY_QUALITY), "-m", "6", "-sharp_yuv", "-alpha_q", "100", "-exact", orig, "-o", trial]);
-  decodeToPam(trial, back);
-  const a = readPam(orig), b = readPam(back);
+  const a = readPam(orig);
+  fs.unlinkSync(orig);
+  const trial = lossyBands(a, path.join(work, "atlas-trial"));
+  for (const band of trial.bands) fs.unlinkSync(band.file);
   const lossy = [], kept = [];
   for (const [name, r] of Object.entries(atlasTable.sprites).sort(([x], [y]) => (x < y ? -1 : 1))) {
-    const score = ssim(a, b, r);
+    const score = ssim(a, trial.back, r);
     const piece = { name, x: Math.max(0, r.x - PADDING), y: Math.max(0, r.y - PADDING), ssim: score };
     piece.w = Math.min(a.w, r.x + r.w + PADDING) - piece.x;
     piece.h = Math.min(a.h, r.y + r.h + PADDING) - piece.y;
     (score >= SSIM_BAR ? lossy : kept).push(piece);
   }
-  // Each part with the other's sprites cleared.
-  const only = (pieces) => {
-    const px = Buffer.alloc(a.px.length);
-    for (const p of pieces) for (let y = p.y; y < p.y + p.h; y++) a.px.copy(px, (y * a.w + p.x) * 4, (y * a.w + p.x) * 4, (y * a.w + p.x + p.w) * 4);
-    return { w: a.w, h: a.h, px };
-  };
-  writePam(orig + ".lossless.pam", only(kept));
-  // The lossy picture is the texture's base, whole; the few lossless sprites, cut from a picture
-  // of their own, are laid over it (none when every sprite is lossy).
-  writePam(orig + ".lossy.pam", only(lossy));
-  if (kept.length) execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-z", "9", orig + ".lossless.pam", "-o", path.join(work, "atlas-sharp.webp")]);
-  else fs.rmSync(path.join(work, "atlas-sharp.webp"), { force: true });
-  execFileSync("cwebp", ["-quiet", "-q", String(LOSSY_QUALITY), "-m", "6", "-sharp_yuv", "-alpha_q", "100", "-exact", orig + ".lossy.pam", "-o", path.join(work, "atlas.webp")]);
+  // The bands with only the lossy sprites (the kept ones cleared), then each kept sprite.
+  const base = { w: a.w, h: a.h, px: Buffer.alloc(a.px.length) };
+  for (const p of lossy) paste(base, cut(a, p), p.x, p.y);
+  const parts = lossyBands(base, path.join(work, "atlas-band")).bands;
+  for (const p of kept) {
+    const pam = path.join(work, `atlas-sharp-${p.name}.pam`), webp = path.join(work, `atlas-sharp-${p.name}.webp`);
+    writePam(pam, cut(a, p));
+    execFileSync("cwebp", ["-quiet", "-lossless", "-exact", "-z", "9", pam, "-o", webp]);
+    fs.unlinkSync(pam);
+    parts.push({ x: p.x, y: p.y, w: p.w, h: p.h, file: webp });
+  }
+  // One after the other in one file; each part's place in it.
+  const bodies = parts.map((p) => fs.readFileSync(p.file));
+  fs.writeFileSync(path.join(work, "atlas.pack"), Buffer.concat(bodies));
+  let at = 0;
+  const table = parts.map((p, i) => { const e = { x: p.x, y: p.y, w: p.w, h: p.h, at, size: bodies[i].length }; at += bodies[i].length; return e; });
+  for (const p of parts) fs.unlinkSync(p.file);
   // What the eye gets, for the documentation: every sprite's SSIM.
   fs.writeFileSync(path.join(work, "atlas-ssim.txt"), lossy.concat(kept)
     .map((p) => `${p.name.padEnd(20)} ${p.w}x${p.h} SSIM ${p.ssim.toFixed(4)} ${lossy.includes(p) ? "lossy" : "kept lossless"}`).join("\n") + "\n");
-  for (const f of [orig, trial, back, orig + ".lossless.pam", orig + ".lossy.pam"]) fs.unlinkSync(f);
-  fs.writeFileSync(to, JSON.stringify({ sharp: kept.map(({ x, y, w, h }) => ({ x, y, w, h })) }));
+  fs.writeFileSync(to, JSON.stringify({ width: a.w, height: a.h, parts: table }));
 });
-const atlasPieces = JSON.parse(fs.readFileSync(atlasSplit, "utf8")).sharp;
-const atlasFiles = atlasPieces.length ? ["atlas.webp", "atlas-sharp.webp"] : ["atlas.webp"];
-for (const f of atlasFiles) copy(path.join(work, f), f);
+const atlasBuild = JSON.parse(fs.readFileSync(atlasParts, "utf8"));
+const atlasFiles = ["atlas.pack"];
+copy(path.join(work, "atlas.pack"), "atlas.pack");
 
 // --- the font's distance field, a grey picture: lossy (a distance field is smooth, and the
 // text's edge is where it crosses one value); the page moves the grey into the one-channel
@@ -287,11 +319,8 @@ for (const f of shipped) {
 const html = fs.readFileSync(path.join(args.page, "index.html"), "utf8");
 hash.update(html).update(fs.readFileSync(path.join(args.page, "sw.js")));
 const version = hash.digest("hex").slice(0, 16);
-const build = { version, sizes, clips, atlasPieces };
-// The lossless part of a split atlas is asked for at once too, beside the rest the first frame needs.
-const preloads = atlasPieces.length ? '\n<link rel="preload" href="atlas-sharp.webp" as="fetch" crossorigin="anonymous">' : "";
-fs.writeFileSync(path.join(out, "index.html"), html.replace("__CUBEFALL_BUILD__", JSON.stringify(build))
-  .replace(/(<link rel="preload" href="atlas\.webp"[^>]*>)/, `$1${preloads}`));
+const build = { version, sizes, clips, atlas: atlasBuild };
+fs.writeFileSync(path.join(out, "index.html"), html.replace("__CUBEFALL_BUILD__", JSON.stringify(build)));
 fs.writeFileSync(path.join(out, "sw.js"), fs.readFileSync(path.join(args.page, "sw.js"), "utf8")
   .replace("__CUBEFALL_VERSION__", version)
   .replace("__CUBEFALL_FILES__", JSON.stringify(["./", ...shipped])));

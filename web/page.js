@@ -50,9 +50,23 @@
     images: {},
   });
 
+  // --- the WebGL context, made while the code compiles, its buffer at the canvas's CSS size x
+  // devicePixelRatio: the game's start (platform/web/WebCanvas.cpp, the same attributes) takes
+  // it as it is. Made once the pictures' decoding has been handed out, so as not to hold it up;
+  // never after the game has started (a new buffer size would clear what it drew).
+  let contextMade = false;
+  function makeContext() {
+    if (contextMade || Cubefall.ready) return;
+    contextMade = true;
+    const canvas = $("canvas"), r = canvas.getBoundingClientRect();
+    const w = Math.max(1, Math.round(r.width * devicePixelRatio)), h = Math.max(1, Math.round(r.height * devicePixelRatio));
+    if (canvas.width !== w) canvas.width = w;
+    if (canvas.height !== h) canvas.height = h;
+    canvas.getContext("webgl", { alpha: false, depth: false, stencil: false, antialias: false, preserveDrawingBuffer: true });
+  }
+
   // --- progress: bytes of what the first frame needs
-  const pieces = BUILD.atlasPieces || [];
-  const needed = ["cubefall.wasm", "cubefall.data", "atlas.webp", "font.webp"].concat(pieces.length ? ["atlas-sharp.webp"] : []);
+  const needed = ["cubefall.wasm", "cubefall.data", "atlas.pack", "font.webp"];
   const total = needed.reduce((n, f) => n + (BUILD.sizes[f] || 0), 0) || 1;
   const loaded = {};
   function progress(file, bytes) {
@@ -88,35 +102,43 @@
   }
 
   // --- the atlas and the font texture, decoded off the main thread while the code compiles,
-  // colours kept exactly (no premultiplying, no colour management). The atlas may come in two
-  // pictures: the lossy one whole, and the few sprites of the lossless one, cut out to be laid
-  // over it where they stand (platform/web/WebCanvas.cpp). The font's grey distance field goes
-  // into a one-channel texture.
+  // colours kept exactly (no premultiplying, no colour management). The atlas comes as parts in
+  // one file (bands of the lossy picture, and the few sprites kept lossless), decoded side by
+  // side and laid into one texture where they stand (platform/web/WebCanvas.cpp). The font's grey
+  // distance field goes into a one-channel texture.
   const bitmapOptions = { premultiplyAlpha: "none", colorSpaceConversion: "none" };
-  const blob = (file) => fetch(file).then((r) => counted(file, r)).then((b) => new Blob([b], { type: "image/webp" }));
-  const picture = (file) => blob(file).then((b) => createImageBitmap(b, bitmapOptions));
-  const atlasReady = Promise.all([picture("atlas.webp"), pieces.length ? blob("atlas-sharp.webp") : null]).then(async ([atlas, sharp]) => {
-    // Each piece cut as it is decoded (a cut of a decoded bitmap loses its colours in Firefox).
-    Cubefall.images.atlasPieces = await Promise.all(pieces.map((p) =>
-      createImageBitmap(sharp, p.x, p.y, p.w, p.h, bitmapOptions).then((bitmap) => ({ x: p.x, y: p.y, bitmap }))));
-    Cubefall.images.atlas = atlas;
+  const atlasReady = fetch("atlas.pack").then((r) => counted("atlas.pack", r)).then(async (bytes) => {
+    const table = BUILD.atlas;
+    const decoding = Promise.all(table.parts.map((p) => {
+      if (p.at + p.size > bytes.byteLength) throw new Error("atlas.pack: cut short");
+      return createImageBitmap(new Blob([new Uint8Array(bytes, p.at, p.size)], { type: "image/webp" }), bitmapOptions)
+        .then((bitmap) => ({ x: p.x, y: p.y, bitmap }));
+    }));
+    makeContext();
+    const parts = await decoding;
+    Cubefall.images.atlas = { width: table.width, height: table.height, parts };
     performance.mark("cubefall:atlas");
   });
-  const fontReady = picture("font.webp").then((bitmap) => {
-    const t0 = performance.now();
-    const w = bitmap.width, h = bitmap.height;
-    const canvas = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(w, h) : Object.assign(document.createElement("canvas"), { width: w, height: h });
-    const g = canvas.getContext("2d", { willReadFrequently: true });
-    g.drawImage(bitmap, 0, 0);
-    if (bitmap.close) bitmap.close();
-    const rgba = g.getImageData(0, 0, w, h).data, alpha = new Uint8Array(w * h);
-    for (let i = 0; i < alpha.length; i++) alpha[i] = rgba[4 * i];
-    Cubefall.images.font = { width: w, height: h, alpha };
-    performance.mark("cubefall:font");
-    performance.measure("cubefall:font-to-alpha", { start: t0, end: performance.now() });
-  });
-  const imagesReady = Promise.all([atlasReady, fontReady]);
-  imagesReady.catch(() => {});  // said by the start (preRun), once the code runs
+  // The font's grey into one channel: drawn, read back and picked (a worker would do it beside
+  // the main thread, but starting one costs more than the main thread's idle moment before the
+  // code has compiled, where this runs).
+  const fontReady = fetch("font.webp").then((r) => counted("font.webp", r))
+    .then((bytes) => createImageBitmap(new Blob([bytes], { type: "image/webp" }), bitmapOptions))
+    .then((bitmap) => {
+      const w = bitmap.width, h = bitmap.height;
+      const canvas = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(w, h) : Object.assign(document.createElement("canvas"), { width: w, height: h });
+      const g = canvas.getContext("2d", { willReadFrequently: true });
+      g.drawImage(bitmap, 0, 0);
+      if (bitmap.close) bitmap.close();
+      const rgba = g.getImageData(0, 0, w, h).data, alpha = new Uint8Array(w * h);
+      for (let i = 0; i < alpha.length; i++) alpha[i] = rgba[4 * i];
+      Cubefall.images.font = { width: w, height: h, alpha };
+      performance.mark("cubefall:font");
+    });
+  // The game starts without them (its tables and scene need no pictures) and takes them as soon
+  // as both are decoded; if its start is still to come, it finds them there.
+  Promise.all([atlasReady, fontReady]).then(() => { if (Cubefall.ready) Module._cubefall_pictures(); },
+    (e) => fail("the pictures did not load (" + e + ")"));
 
   // --- sound
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
@@ -427,20 +449,24 @@
     },
     preRun: [() => {
       performance.mark("cubefall:code");
-      Module.addRunDependency("images");
-      imagesReady.then(() => Module.removeRunDependency("images"), (e) => fail("the pictures did not load (" + e + ")"));
+      makeContext();
       // The game reads the record knowing whether this tab may write it.
       Module.addRunDependency("save lock");
       lockSettled.then(() => Module.removeRunDependency("save lock"));
     }],
-    // The code compiles while it downloads; the bar counts its bytes on the way.
+    // The code compiles while it downloads, straight from the response (a copy of the stream to
+    // count its bytes would pass every piece through the main thread, which is busy then); the
+    // bar takes its bytes once it has arrived.
     instantiateWasm(imports, receive) {
       fetch("cubefall.wasm").then((r) => {
         if (!r.ok) throw new Error("HTTP " + r.status);
-        const [counting, compiling] = r.body.tee();
-        counted("cubefall.wasm", new Response(counting)).catch(() => {});
-        return WebAssembly.instantiateStreaming(new Response(compiling, { headers: { "Content-Type": "application/wasm" } }), imports);
-      }).then((result) => receive(result.instance), (e) => fail("the game's code did not load (" + e + ")"));
+        // A host that names it otherwise gets the whole body compiled at once.
+        if (!/^application\/wasm/.test(r.headers.get("Content-Type") || "")) return r.arrayBuffer().then((b) => WebAssembly.instantiate(b, imports));
+        return WebAssembly.instantiateStreaming(r, imports);
+      }).then((result) => {
+        progress("cubefall.wasm", BUILD.sizes["cubefall.wasm"] || 0);
+        receive(result.instance);
+      }, (e) => fail("the game's code did not load (" + e + ")"));
       return {};
     },
     onAbort: (what) => fail(String(what)),
@@ -450,6 +476,7 @@
     if (Cubefall.framesDrawn++ === 0) {
       Cubefall.firstFrameMs = performance.now();
       $("loading").classList.add("done");
+      afterFirstFrame();
     }
   }
 
@@ -458,8 +485,12 @@
     Cubefall.ready = true;
     for (const [op, arg] of queuedReports.splice(0)) Cubefall.report(op, arg);
     if (covers.size) Module._cubefall_pause(1);
-    // The offline copy once the clips are in: its fetches then find them in the browser's cache
-    // instead of downloading them a second time.
+  }
+
+  // What the first frame does not need comes after it, so that it does not share the network
+  // with the pictures: the clips, then the offline copy once the clips are in (its fetches then
+  // find them in the browser's cache instead of downloading them a second time).
+  function afterFirstFrame() {
     audio.loadAll().then(() => {
       if (!("serviceWorker" in navigator) || query.has("no-sw")) return;
       // Asking for an update on every start: a new build is found on the first visit after it.

@@ -31,12 +31,15 @@ function decode(file) {
 const table = JSON.parse(fs.readFileSync(path.join(GEN, "atlas.json"), "utf8")).sprites;
 const build = JSON.parse(fs.readFileSync(path.join(SITE, "index.html"), "utf8").match(/CUBEFALL_BUILD = (\{.*\});/)[1]);
 const lossless = decode(path.join(GEN, "atlas.png"));
-const shipped = decode(path.join(SITE, "atlas.webp"));
-if ((build.atlasPieces || []).length) {  // the lossless sprites laid over the base, as the page does
-  const sharp = decode(path.join(SITE, "atlas-sharp.webp"));
-  for (const p of build.atlasPieces)
-    for (let y = p.y; y < p.y + p.h; y++) sharp.px.copy(shipped.px, (y * sharp.w + p.x) * 4, (y * sharp.w + p.x) * 4, (y * sharp.w + p.x + p.w) * 4);
-}
+// The parts laid into an empty picture where they stand, as the page lays them into its texture.
+const pack = fs.readFileSync(path.join(SITE, "atlas.pack"));
+const shipped = { w: build.atlas.width, h: build.atlas.height, px: Buffer.alloc(build.atlas.width * build.atlas.height * 4) };
+build.atlas.parts.forEach((p, i) => {
+  const file = path.join(tmp, `part-${i}.webp`);
+  fs.writeFileSync(file, pack.subarray(p.at, p.at + p.size));
+  const part = decode(file);
+  for (let y = 0; y < p.h; y++) part.px.copy(shipped.px, ((p.y + y) * shipped.w + p.x) * 4, y * p.w * 4, (y + 1) * p.w * 4);
+});
 const Z = 3, GAP = 12, BG = [20, 26, 51];
 const rows = names.map((n) => { if (!table[n]) throw new Error("no sprite " + n); return table[n]; });
 const W = Math.max(...rows.map((r) => r.w)) * Z * 2 + GAP * 3, H = rows.reduce((n, r) => n + r.h * Z + GAP, GAP);

@@ -59,10 +59,11 @@ if (ONLY.has("start")) {
     }
   }
   say(`start (first frame, median of ${RUNS} interleaved): game ${median(game).toFixed(0)} ms [${range(game)}], floor ${median(floor).toFixed(0)} ms [${range(floor)}], ratio ${(median(game) / median(floor)).toFixed(2)}`);
-  // Where it goes: the page's own marks (code compiled, pictures decoded, the game's main done).
+  // Where it goes: the page's own marks (code compiled, pictures decoded, the steps of the game's
+  // main, the textures uploaded); bench/web/start-profile.mjs says more.
   const at = (k) => median(marks.map((m) => m[k]).filter((x) => x !== undefined)).toFixed(0);
-  say(`  medians: wasm arrived ${at("wasm arrived")} ms, code compiled ${at("code")} ms, font ready ${at("font")} ms, atlas ready ${at("atlas")} ms, ` +
-    `the game's start-up done ${at("ready")} ms, first frame ${median(game).toFixed(0)} ms`);
+  say(`  medians: wasm arrived ${at("wasm arrived")} ms, code compiled ${at("code")} ms, atlas decoded ${at("atlas")} ms, font ready ${at("font")} ms, ` +
+    `in main: context ${at("context")} ms, tables ${at("tables")} ms, scene built ${at("scene")} ms; textures in ${at("textures")} ms, first frame ${median(game).toFixed(0)} ms`);
 }
 
 // --- a cold first visit on a slow network: until the menu is drawn

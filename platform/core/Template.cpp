@@ -537,12 +537,15 @@ SceneObject* Template::Instantiate(Scene& scene, SceneObject* parent) const {
 std::string Resources::FullPath(const std::string& path) const { return root_.empty() ? path : root_ + "/" + path; }
 
 bool Resources::ReadText(const std::string& path, std::string& out) const {
-    std::ifstream in(FullPath(path), std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    // One read of the whole file: streams cost the page's start several milliseconds a file.
+    std::FILE* f = std::fopen(FullPath(path).c_str(), "rb");
+    if (!f) return false;
+    out.clear();
+    char buf[16384];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
 }
 
 namespace {

@@ -22,16 +22,15 @@ EM_JS(void, cf_page_image_size, (const char* name, int* w, int* h), {
 });
 
 // Arms the GL context's texImage2D: the next upload of `width` x `height` in `format` with
-// placeholder pixels takes the decoded picture, unchanged (no premultiplying, no colour
-// conversion), with the pieces laid over it that the page cut from a second picture (the atlas's
-// lossy sprites); a one-channel picture comes as its bytes. Emscripten's glTexImage2D calls it
-// with the pixels as a typed array or null.
+// placeholder pixels takes the page's decoded picture instead, unchanged (no premultiplying, no
+// colour conversion): a picture in parts (the atlas) is laid part by part into the empty texture
+// where each stands, later parts over earlier ones; a one-channel picture comes as its bytes.
+// Emscripten's glTexImage2D calls it with the pixels as a typed array or null.
 EM_JS(void, cf_page_image_arm, (const char* name, int format), {
     var key = UTF8ToString(name);
     var images = Module.cubefall.images;
-    var img = images[key], pieces = images[key + "Pieces"] || [];
+    var img = images[key];
     delete images[key];
-    delete images[key + "Pieces"];
     var gl = GLctx;
     if (!gl.cubefallPending) {
         gl.cubefallPending = [];
@@ -48,12 +47,12 @@ EM_JS(void, cf_page_image_arm, (const char* name, int format), {
                     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
                     original.call(gl, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], p.img.alpha);
                 } else {
-                    original.call(gl, a[0], a[1], a[2], a[6], a[7], p.img);
-                    if (p.img.close) p.img.close();
-                }
-                for (var k = 0; k < p.pieces.length; ++k) {
-                    gl.texSubImage2D(a[0], a[1], p.pieces[k].x, p.pieces[k].y, a[6], a[7], p.pieces[k].bitmap);
-                    if (p.pieces[k].bitmap.close) p.pieces[k].bitmap.close();
+                    original.call(gl, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], null);
+                    var parts = p.img.parts;
+                    for (var k = 0; k < parts.length; ++k) {
+                        gl.texSubImage2D(a[0], a[1], parts[k].x, parts[k].y, a[6], a[7], parts[k].bitmap);
+                        if (parts[k].bitmap.close) parts[k].bitmap.close();
+                    }
                 }
                 gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
                 return;
@@ -61,7 +60,7 @@ EM_JS(void, cf_page_image_arm, (const char* name, int format), {
             return original.apply(gl, a);
         };
     }
-    gl.cubefallPending.push({ img: img, pieces: pieces, format: format });
+    gl.cubefallPending.push({ img: img, format: format });
 });
 
 WebCanvas* Self(void* p) { return static_cast<WebCanvas*>(p); }
@@ -195,7 +194,10 @@ bool WebCanvas::Fit() {
     if (w == width_ && h == height_) return false;
     width_ = w;
     height_ = h;
-    emscripten_set_canvas_element_size(selector_.c_str(), w, h);
+    // Setting a size, even the same one, makes a new drawing buffer: the page may have sized it.
+    int bw = 0, bh = 0;
+    emscripten_get_canvas_element_size(selector_.c_str(), &bw, &bh);
+    if (bw != w || bh != h) emscripten_set_canvas_element_size(selector_.c_str(), w, h);
     return true;
 }
 
@@ -229,7 +231,7 @@ bool WebCanvas::TakePageImage(const std::string& name, bool alphaOnly, Image& ou
     out.height = h;
     out.channels = alphaOnly ? 1 : 4;
     // The renderer skips an empty one-channel image, so that one gets zeros to stand in.
-    out.pixels.assign(alphaOnly ? static_cast<size_t>(w) * h : 0, 0);
+    out.pixels = std::vector<uint8_t>(alphaOnly ? static_cast<size_t>(w) * h : 0);
     return true;
 }
 

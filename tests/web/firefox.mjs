@@ -101,7 +101,7 @@ class Page {
     this.raw.on("request", (req) => {
       const route = this.context.routes.find((r) => r.re.test(req.url()));
       if (!route) { req.continue(); return; }
-      route.handler({ fulfill: ({ status, body }) => req.respond({ status, body, contentType: "text/plain" }) });
+      route.handler({ fulfill: ({ status, body, contentType }) => req.respond({ status, body, contentType: contentType || "text/plain" }) });
     });
   }
   on(event, fn) {

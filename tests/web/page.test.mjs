@@ -424,11 +424,34 @@ test("the keyboard plays in the page: arrows walk the cursor, Enter clears as a 
 }));
 
 test("a page whose pictures cannot be had says so", () => withPhone(async (context) => {
-  await context.route("**/atlas.webp", (route) => route.fulfill({ status: 404, body: "gone" }));
+  await context.route("**/atlas.pack", (route) => route.fulfill({ status: 404, body: "gone" }));
   const page = await context.newPage();
   await page.goto(url + "?no-sw");
   await page.waitForFunction(() => !document.getElementById("failure").hidden);
-  assert.match(await page.textContent("#failure"), /cannot start: the pictures did not load \(Error: atlas\.webp: HTTP 404\)/);
+  assert.match(await page.textContent("#failure"), /cannot start: the pictures did not load \(Error: atlas\.pack: HTTP 404\)/);
+}));
+
+// The how-to-play page dots are a finger wide: a touch beside a dot, outside the dot itself,
+// still turns to its page (44 CSS px on this phone).
+test("a how-to-play page dot takes a touch a finger wide", () => withPhone(async (context) => {
+  const page = await open(context, url + "?no-sw&lang=en", { keepHowToPlay: true });
+  await popupOpen(page, "HowToPlayPopup");
+  for (const [dot, dx, dy] of [["3", 19, -19], ["2", -19, 19], ["4", 19, 19]]) {
+    const where = await command(page, `where HowToPlayPopup ShowPage ${dot}`);
+    const p = await toPage(page, where.x, where.y);
+    await page.touchscreen.tap(p.x + dx, p.y + dy);
+    await page.waitForTimeout(400);  // the page turns
+    assert.equal((await command(page, `text HowToPlayPopup dot${dot}`)).text, "help_dot_on", `dot ${dot} touched ${dx}, ${dy} CSS px off its centre`);
+  }
+}));
+
+// A static host that does not name the code's type still starts the game (compiled from the
+// whole body instead of as it streams in).
+test("code sent without its wasm type still starts", () => withPhone(async (context) => {
+  const wasm = fs.readFileSync(path.join(SITE, "cubefall.wasm"));
+  await context.route("**/cubefall.wasm", (route) => route.fulfill({ status: 200, body: wasm, contentType: "application/octet-stream" }));
+  const page = await open(context, url + "?no-sw");
+  assert.ok((await command(page, "state")).screens.includes("MainMenuPanel"));
 }));
 
 // A phone held sideways is asked to be turned, the game standing still under the request; a
