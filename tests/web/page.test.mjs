@@ -181,7 +181,9 @@ test("pause and the sound switches; hiding the page saves without stopping; relo
     document.dispatchEvent(new Event("visibilitychange"));
   });
   assert.notEqual(await page.evaluate(() => localStorage.getItem("cubefall:savedata")), before, "hiding saved the board");
-  assert.equal(await page.evaluate(() => Cubefall.audio.ctx.state), "suspended");
+  // Suspending is asynchronous: a context that was running (Firefox's, when it finds a device)
+  // reports it a moment later.
+  await page.waitForFunction(() => Cubefall.audio.ctx.state === "suspended", null, { timeout: 5000 });
   const still = await command(page, "state");
   assert.deepEqual([still.board, still.flags.isGaming, still.score], [s.board, true, s.score]);
   await page.evaluate(() => {
