@@ -121,6 +121,29 @@ unsigned Compile(unsigned type, const char* src, std::string* error) {
     return s;
 }
 
+// A texture of w x h pixels to draw into, and its framebuffer; false (none made) where the driver
+// cannot draw into one.
+bool MakeTarget(unsigned& tex, unsigned& fbo, int w, int h) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &tex);
+        fbo = tex = 0;
+    }
+    return ok;
+}
+
 }  // namespace
 
 bool Renderer::Build(Program& p, const char* vs, const char* fs, std::string* error) {
@@ -214,19 +237,7 @@ bool Renderer::EnsureCopy(int w, int h) {
         return false;
     }
     DropCopy();
-    glGenTextures(1, &frameTex_);
-    glBindTexture(GL_TEXTURE_2D, frameTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameTex_, 0);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!ok) {
+    if (!MakeTarget(frameTex_, fbo_, w, h)) {
         DropCopy();
         copyFailed_ = true;  // drawn whole from now on
         return false;
@@ -379,22 +390,7 @@ bool Renderer::MakeLayer(const DrawList& list, size_t first, size_t end, int vw,
     if (!copy_.id && !Build(copy_, kCopyVertex, kCopyFragment, nullptr)) return false;
     if (!layerFbo_ || layerW_ != vw || layerH_ != vh) {
         DropLayer();
-        glGenTextures(1, &layerTex_);
-        glBindTexture(GL_TEXTURE_2D, layerTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, vw, vh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenFramebuffers(1, &layerFbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTex_, 0);
-        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!ok) {
-            DropLayer();
-            return false;
-        }
+        if (!MakeTarget(layerTex_, layerFbo_, vw, vh)) return false;
         layerW_ = vw;
         layerH_ = vh;
     }
@@ -441,6 +437,10 @@ void Renderer::PrepareLayer(const DrawList& list, int vw, int vh) {
     if (!FindCover(list, cover)) return;
     drawFrom_ = cover;  // nothing under it shows, and it paints every pixel
     drawClear_ = false;
+#ifdef __EMSCRIPTEN__
+    // A phone's GPU fills fast; a texture the canvas's size would only take its memory.
+    return;
+#endif
     if (!stillLayer || layerFailed_) return;
     const size_t n = list.quads();
     const size_t held = layerQuads_.size() / 4;

@@ -67,7 +67,8 @@ public:
     Color surroundTint{0.45f, 0.45f, 0.5f, 1};
     // The still start of the picture (the sky and the board's panel behind the blocks), once it
     // has stayed the same for a while, is drawn once into a texture the canvas's size and copied
-    // from there: one plain copy a pixel instead of every picture blended over the last.
+    // from there: one plain copy a pixel instead of every picture blended over the last. Not on
+    // the page, whose GPU fills fast.
     bool stillLayer = true;
     // How many drawn frames the start of the picture must stay the same before it goes in the layer.
     static constexpr size_t kStillFrames = 60;

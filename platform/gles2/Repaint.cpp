@@ -25,12 +25,8 @@ CanvasRect BoundsOf(const Vertex* v) {
 
 bool Same(const Vertex* a, const Vertex* b) { return std::memcmp(a, b, kQuadBytes) == 0; }
 
-uint64_t Hash(const Vertex* v) {
-    const auto* p = reinterpret_cast<const unsigned char*>(v);
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (size_t i = 0; i < kQuadBytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
+// How far on in the old list a quad of the new one is looked for.
+constexpr size_t kLookAhead = 256;
 
 long Area(const PixelRect& r) { return static_cast<long>(r.w) * r.h; }
 
@@ -73,35 +69,25 @@ void ChangedAreas(const DrawList& before, const DrawList& after, Changes& out) {
     // identical quad of `before` that comes after the last match: the matched quads keep their
     // order, so a pixel that no unmatched quad reaches is covered by the same quads in the same
     // order, and shows the same.
-    std::vector<std::pair<uint64_t, uint32_t>> index;  // before's quads by content, then place
-    index.reserve(bEnd - head);
-    for (size_t q = head; q < bEnd; ++q) index.emplace_back(Hash(b + 4 * q), static_cast<uint32_t>(q));
-    std::sort(index.begin(), index.end());
-    std::vector<bool> matched(bEnd - head, false);
-    size_t last = head;  // before's quads before this one can no longer be matched
+    const auto add = [&out](const Vertex* quad) {
+        const CanvasRect r = BoundsOf(quad);
+        if (!r.Empty()) out.areas.push_back(r);
+    };
+    size_t last = head;  // before's quads before this one are matched or counted as gone
     for (size_t q = head; q < aEnd; ++q) {
         const Vertex* quad = a + 4 * q;
-        const uint64_t h = Hash(quad);
-        bool found = false;
-        for (auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(h, static_cast<uint32_t>(last)));
-             it != index.end() && it->first == h; ++it) {
-            if (Same(b + 4 * it->second, quad)) {
-                matched[it->second - head] = true;
-                last = it->second + 1;
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            const CanvasRect r = BoundsOf(quad);
-            if (!r.Empty()) out.areas.push_back(r);
+        // Looked for a little way on: a quad further off counts as changed, which repaints more
+        // but never wrongly.
+        size_t at = last;
+        while (at < bEnd && at < last + kLookAhead && !Same(b + 4 * at, quad)) ++at;
+        if (at < bEnd && at < last + kLookAhead) {
+            for (; last < at; ++last) add(b + 4 * last);  // skipped over: gone
+            last = at + 1;
+        } else {
+            add(quad);
         }
     }
-    for (size_t q = head; q < bEnd; ++q)
-        if (!matched[q - head]) {
-            const CanvasRect r = BoundsOf(b + 4 * q);
-            if (!r.Empty()) out.areas.push_back(r);
-        }
+    for (; last < bEnd; ++last) add(b + 4 * last);
 }
 
 std::vector<PixelRect> RepaintRects(const std::vector<CanvasRect>& areas, const Vec3& camera, int vw, int vh, size_t most) {
@@ -118,25 +104,22 @@ std::vector<PixelRect> RepaintRects(const std::vector<CanvasRect>& areas, const 
         if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
     }
     // Join what meets, or costs little more joined, until nothing does; then the cheapest pairs
-    // while there are too many.
-    const auto joinWhatMeets = [&rects] {
-        for (bool joined = true; joined;) {
-            joined = false;
-            for (size_t i = 0; i < rects.size(); ++i)
-                for (size_t j = i + 1; j < rects.size();) {
-                    const PixelRect u = Join(rects[i], rects[j]);
-                    if (Meet(rects[i], rects[j]) || Area(u) - Area(rects[i]) - Area(rects[j]) <= kJoinSlack) {
-                        rects[i] = u;
-                        rects[j] = rects.back();
-                        rects.pop_back();
-                        joined = true;
-                    } else {
-                        ++j;
-                    }
+    // while there are too many (what they then overlap is only repainted twice).
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size();) {
+                const PixelRect u = Join(rects[i], rects[j]);
+                if (Meet(rects[i], rects[j]) || Area(u) - Area(rects[i]) - Area(rects[j]) <= kJoinSlack) {
+                    rects[i] = u;
+                    rects[j] = rects.back();
+                    rects.pop_back();
+                    joined = true;
+                } else {
+                    ++j;
                 }
-        }
-    };
-    joinWhatMeets();
+            }
+    }
     while (rects.size() > std::max<size_t>(most, 1)) {
         size_t bi = 0, bj = 1;
         long best = -1;
@@ -152,7 +135,6 @@ std::vector<PixelRect> RepaintRects(const std::vector<CanvasRect>& areas, const 
         rects[bi] = Join(rects[bi], rects[bj]);
         rects[bj] = rects.back();
         rects.pop_back();
-        joinWhatMeets();
     }
     return rects;
 }
