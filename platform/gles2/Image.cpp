@@ -149,9 +149,9 @@ bool Unfilter(unsigned filter, unsigned char* row, const unsigned char* prev, si
 
 constexpr uint32_t kLargestSide = 16384;
 
-// The game's own pictures (8 bits a channel, not interlaced, stored in the channels asked for),
-// inflated a row at a time straight into the picture by zlib: the atlas in less than half the
-// time of the general reader. False for anything else, which the general reader takes.
+// The game's own colour pictures (8 bits a channel, not interlaced, RGBA and asked for so),
+// inflated a row at a time straight into the picture by zlib, with no second copy: the atlas
+// at start-up. False for anything else, which the general reader takes.
 bool ReadOwnPng(const std::string& path, int channels, Image& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -171,7 +171,9 @@ bool ReadOwnPng(const std::string& path, int channels, Image& out) {
     const unsigned char* ihdr = &bytes[16];
     const uint32_t w = Be32(ihdr), h = Be32(ihdr + 4);
     const int depth = ihdr[8], colourType = ihdr[9], interlace = ihdr[12];
-    if (w == 0 || h == 0 || w > kLargestSide || h > kLargestSide || depth != 8 || interlace != 0 ||
+    // Four channels only: a grey picture (the font) is a quarter of the bytes and reads as fast
+    // with the general reader, whose inflating is no slower at that size.
+    if (w == 0 || h == 0 || w > kLargestSide || h > kLargestSide || depth != 8 || interlace != 0 || channels != 4 ||
         ChannelsOf(colourType) != channels)
         return false;
     const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(channels);
