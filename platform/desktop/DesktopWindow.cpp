@@ -27,6 +27,7 @@ std::string lastGlfwError;
 void OnError(int, const char* text) { lastGlfwError = text ? text : "unknown"; }
 // Refused copies in a row after which the window stops trying and swaps whole frames.
 constexpr int kRefusalsToGiveUp = 3;
+constexpr const char* kSoftwareRasterThreads = "0";
 }  // namespace
 
 DesktopWindow::~DesktopWindow() {
@@ -37,6 +38,10 @@ DesktopWindow::~DesktopWindow() {
 
 bool DesktopWindow::Open(const std::string& title, int width, int height, bool visible, std::string* error) {
     glfwSetErrorCallback(OnError);
+    // Drawn in software (Mesa's llvmpipe), a canvas this small fills fastest on a few threads:
+    // one per core costs more in waking and parking them each flush than it saves. A GPU
+    // driver ignores this; a value the player set stays.
+    setenv("LP_NUM_THREADS", kSoftwareRasterThreads, 0);
     if (!glfwInit()) {
         if (error) *error = "no display: " + lastGlfwError;
         return false;
@@ -59,7 +64,12 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, bool v
     glfwSetKeyCallback(window_, OnKey);
     glfwSetCursorPosCallback(window_, OnCursor);
     glfwSetCursorEnterCallback(window_, OnCursorEnter);
+    // The sizes are kept from GLFW's own events: asking for them is a round trip to the X
+    // server, and the loop wants them every turn.
+    glfwGetFramebufferSize(window_, &fbW_, &fbH_);
+    glfwGetWindowSize(window_, &winW_, &winH_);
     glfwSetFramebufferSizeCallback(window_, OnResize);
+    glfwSetWindowSizeCallback(window_, OnWindowSize);
     glfwSetWindowRefreshCallback(window_, OnRefresh);
     glfwSetWindowSizeLimits(window_, 180, 320, GLFW_DONT_CARE, GLFW_DONT_CARE);
     // A GLX context on X11 with Mesa's sub-buffer copy: present parts, keep the back buffer.
@@ -125,7 +135,10 @@ bool DesktopWindow::FollowSize() {
     return true;
 }
 
-void DesktopWindow::FramebufferSize(int& w, int& h) const { glfwGetFramebufferSize(window_, &w, &h); }
+void DesktopWindow::FramebufferSize(int& w, int& h) const {
+    w = fbW_;
+    h = fbH_;
+}
 
 bool DesktopWindow::Fullscreen() const { return glfwGetWindowMonitor(window_) != nullptr; }
 
@@ -159,9 +172,7 @@ Image DesktopWindow::Shown() const {
 double DesktopWindow::Now() const { return glfwGetTime(); }
 
 Vec3 DesktopWindow::ToCanvas(double cx, double cy) const {
-    int ww, wh, fw, fh;
-    glfwGetWindowSize(window_, &ww, &wh);
-    glfwGetFramebufferSize(window_, &fw, &fh);
+    const int ww = winW_, wh = winH_, fw = fbW_, fh = fbH_;
     if (ww <= 0 || wh <= 0) return {1e6f, 1e6f, 0};  // minimised: nowhere
     // Window coordinates to framebuffer pixels (high-DPI), then into the letterboxed canvas.
     return CanvasPoint(cx * fw / ww, (wh - cy) * fh / wh, fw, fh);
@@ -227,16 +238,24 @@ void DesktopWindow::OnKey(GLFWwindow* w, int key, int, int action, int mods) {
     if (std::optional<Key> k = KeyOf(key, action, mods)) self->onKey(*k);
 }
 
-void DesktopWindow::OnResize(GLFWwindow* w, int, int) {
+void DesktopWindow::OnResize(GLFWwindow* w, int width, int height) {
     auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
+    self->fbW_ = width;
+    self->fbH_ = height;
     if (self->onDamage) self->onDamage();
+}
+
+void DesktopWindow::OnWindowSize(GLFWwindow* w, int width, int height) {
+    auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
+    self->winW_ = width;
+    self->winH_ = height;
 }
 
 void DesktopWindow::OnRefresh(GLFWwindow* w) {
     // Exposed: some of it shows, whatever the visibility events still on their way say.
     auto* self = static_cast<DesktopWindow*>(glfwGetWindowUserPointer(w));
     self->unmapped_ = self->covered_ = false;
-    OnResize(w, 0, 0);
+    if (self->onDamage) self->onDamage();
 }
 
 // --- visibility
@@ -272,9 +291,7 @@ void DesktopWindow::ReadVisibility() {
 bool DesktopWindow::Hidden() {
     if (iconified_) return true;
     if (!watch_) {  // no visibility events: a framebuffer of no size is all there is to go by
-        int w = 0, h = 0;
-        glfwGetFramebufferSize(window_, &w, &h);
-        return w <= 0 || h <= 0;
+        return fbW_ <= 0 || fbH_ <= 0;
     }
     ReadVisibility();
     return unmapped_ || covered_;  // an X window is never of no size

@@ -69,6 +69,7 @@ private:
     static void OnCursorEnter(GLFWwindow* w, int entered);
     Vec3 ToCanvas(double windowX, double windowY) const;
     static void OnResize(GLFWwindow* w, int width, int height);
+    static void OnWindowSize(GLFWwindow* w, int width, int height);
     static void OnRefresh(GLFWwindow* w);
     GLFWwindow* window_ = nullptr;
     void (*copySubBuffer_)(void* display, unsigned long drawable, int x, int y, int w, int h) = nullptr;
@@ -78,6 +79,7 @@ private:
     int refusals_ = 0;             // copies the server refused
     int boundW_ = 0, boundH_ = 0;  // framebuffer size the driver's back buffer was last brought to
     bool sized_ = false;
+    int fbW_ = 0, fbH_ = 0, winW_ = 0, winH_ = 0;  // framebuffer and window size, from GLFW's events
     int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // before fullscreen
 
     // Visibility: GLFW reports iconifying; the map state and full cover come from the X
