@@ -474,7 +474,8 @@ int main(int argc, char** argv) {
     if (!ReadFile(gen + "/atlas.json", json) || !page->atlas.Load(json, &err))
         return Fail("atlas table: " + gen + "/atlas.json " + err);
     std::string fontError;
-    page->haveFont = ReadFile(gen + "/font.json", json) && page->font.Load(json, &fontError);
+    // The font table as the build laid it out (web/font-table.mjs): read without parsing text.
+    page->haveFont = ReadFile(gen + "/font.bin", json) && page->font.LoadCompact(json, &fontError);
     if (!page->haveFont) fw::Log::Write("cubefall: no text font (" + fontError + "); labels stay empty");
     page->builder = std::make_unique<fw::DrawListBuilder>(page->atlas, page->haveFont ? &page->font : nullptr);
     cf_page_mark("tables");

@@ -33,12 +33,16 @@ set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -flto -DNDEBUG")
 set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL "-Oz -flto")
 set(CUBEFALL_WEB_SIZE_FLAGS -sMALLOC=emmalloc -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sGL_EXTENSIONS_IN_PREFIXED_FORMAT=0 -sGL_EMULATE_GLES_VERSION_STRING_FORMAT=0 -sGL_TRACK_ERRORS=0
-  -sBINARYEN_EXTRA_PASSES=--converge -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0 -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sSUPPORT_ERRNO=0
+  -sBINARYEN_EXTRA_PASSES=--converge -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0 -sDYNAMIC_EXECUTION=0 -sSUPPORT_LONGJMP=0
+  -sGL_POOL_TEMP_BUFFERS=0 -sGL_WORKAROUND_SAFARI_GETCONTEXT_BUG=0 -sTEXTDECODER=2 -sSUPPORT_ERRNO=0
   # Only what web/page.js gives the runtime.
   -sINCOMING_MODULE_JS_API=arguments,preRun,print,printErr,setStatus,instantiateWasm,onAbort,locateFile,monitorRunDependencies)
 
 # The game relies on catching (a damaged save must not stop the page); no threads.
 set(CUBEFALL_WEB_FLAGS -fwasm-exceptions)
+# The game never asks a std::function or a shared_ptr what it holds: without those queries the
+# library keeps no type names for every lambda it wraps (several kB of the download).
+list(APPEND CUBEFALL_WEB_FLAGS -D_LIBCPP_NO_RTTI)
 
 function(cubefall_target tgt)
   target_compile_options(${tgt} PRIVATE ${CUBEFALL_WARNINGS} ${CUBEFALL_WEB_FLAGS})
@@ -60,7 +64,19 @@ if(CUBEFALL_WEB_PROFILING)
   list(APPEND CUBEFALL_WEB_SIZE_FLAGS --profiling-funcs)
 endif()
 
+# The font table in a form the page reads without parsing text.
+find_program(CUBEFALL_NODE node REQUIRED)
+set(font_table "${CMAKE_BINARY_DIR}/gen/font.bin")
+add_custom_command(OUTPUT "${font_table}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/gen"
+  COMMAND "${CUBEFALL_NODE}" "${CMAKE_SOURCE_DIR}/web/font-table.mjs" "${CUBEFALL_NATIVE_ASSETS}/font.json" "${font_table}"
+  DEPENDS "${CUBEFALL_NATIVE_ASSETS}/font.json" "${CMAKE_SOURCE_DIR}/web/font-table.mjs"
+  COMMENT "The font table for the page"
+  VERBATIM)
+add_custom_target(cubefall_font_table DEPENDS "${font_table}")
+
 add_executable(cubefall_web app/WebMain.cpp)
+add_dependencies(cubefall_web cubefall_font_table)
 cubefall_target(cubefall_web)
 target_link_libraries(cubefall_web PRIVATE cubefall_app cubefall_web_platform)
 target_compile_definitions(cubefall_web PRIVATE CUBEFALL_GENERATED_DIR="/gen")
@@ -77,13 +93,12 @@ target_link_options(cubefall_web PRIVATE ${CUBEFALL_WEB_FLAGS} ${CUBEFALL_WEB_SI
   -sINVOKE_RUN=1 -sEXIT_RUNTIME=0
   "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
   "--preload-file=${gen}/atlas.json@/gen/atlas.json"
-  "--preload-file=${gen}/font.json@/gen/font.json")
-set_property(TARGET cubefall_web APPEND PROPERTY LINK_DEPENDS "${gen}/atlas.json" "${gen}/font.json")
+  "--preload-file=${font_table}@/gen/font.bin")
+set_property(TARGET cubefall_web APPEND PROPERTY LINK_DEPENDS "${gen}/atlas.json" "${font_table}")
 
 # The finished page: our HTML and host script, the service worker with its file list, the
 # manifest and icons, the atlas as lossless WebP and the clips as Ogg Vorbis.
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
-find_program(CUBEFALL_NODE node REQUIRED)
 add_custom_target(cubefall_site ALL
   COMMAND "${CUBEFALL_NODE}" "${CMAKE_SOURCE_DIR}/web/package.mjs"
           --code "${CMAKE_BINARY_DIR}/out" --gen "${gen}" --page "${CMAKE_SOURCE_DIR}/web"

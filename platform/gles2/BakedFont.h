@@ -21,6 +21,9 @@ public:
 
     // Reads the baker's font.json. On failure keeps the previous contents and says why.
     bool Load(const std::string& jsonText, std::string* error);
+    // Reads the same table in the compact form the page ships (web/font-table.mjs makes it),
+    // checked as Load checks the text.
+    bool LoadCompact(const std::string& bytes, std::string* error);
 
     const Glyph* Find(char32_t cp) const;
     // Pen adjustment between a and b, baked pixels (zero for most pairs).

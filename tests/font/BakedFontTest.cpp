@@ -1,6 +1,10 @@
 // The font loader on its own: UTF-8 decoding, reading font.json, measuring a line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -123,6 +127,91 @@ TEST(BakedFontLoad, BadInputIsRefusedWithAReasonAndKeepsTheOldFont) {
         ASSERT_TRUE(f.Load(kSmallFont, nullptr));
         std::string error;
         EXPECT_FALSE(f.Load(c.json, &error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_EQ(f.glyphCount(), 3u) << c.name;
+        EXPECT_EQ(f.size, 32) << c.name;
+    }
+}
+
+// kSmallFont laid out as the page's build lays it out (little-endian words).
+struct Compact {
+    std::string bytes = "CFT1";
+    Compact& u32(uint32_t v) {
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+        return *this;
+    }
+    Compact& f32(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return u32(bits);
+    }
+    Compact& glyph(uint32_t cp, std::vector<float> v) {
+        u32(cp);
+        for (float x : v) f32(x);
+        return *this;
+    }
+};
+
+Compact SmallCompact(uint32_t glyphs = 3, uint32_t pairs = 1, float width = 64, float vx = 25, uint32_t vcp = 86) {
+    Compact c;
+    c.u32(glyphs).u32(pairs);
+    for (float v : {32.f, 40.f, 28.f, -8.f, width, 32.f, 4.f, 128.f, 32.f}) c.f32(v);
+    c.glyph(32, {0, 0, 0, 0, 0, 0, 8}).glyph(65, {0, 0, 24, 30, -4, -26, 20}).glyph(vcp, {vx, 0, 24, 30, -4, -26, 18});
+    c.u32(65).u32(86).f32(-3);
+    return c;
+}
+
+TEST(BakedFontLoad, TheCompactTableReadsAsTheText) {
+    BakedFont text, compact;
+    std::string error;
+    ASSERT_TRUE(text.Load(kSmallFont, &error)) << error;
+    ASSERT_TRUE(compact.LoadCompact(SmallCompact().bytes, &error)) << error;
+    EXPECT_EQ(compact.size, text.size);
+    EXPECT_EQ(compact.lineHeight, text.lineHeight);
+    EXPECT_EQ(compact.ascent, text.ascent);
+    EXPECT_EQ(compact.descent, text.descent);
+    EXPECT_EQ(compact.width, text.width);
+    EXPECT_EQ(compact.height, text.height);
+    EXPECT_EQ(compact.sdf.padding, text.sdf.padding);
+    EXPECT_EQ(compact.sdf.onedge, text.sdf.onedge);
+    EXPECT_EQ(compact.sdf.scale, text.sdf.scale);
+    EXPECT_EQ(compact.glyphCount(), text.glyphCount());
+    for (char32_t cp : {U' ', U'A', U'V'}) {
+        const BakedFont::Glyph *a = compact.Find(cp), *b = text.Find(cp);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(std::memcmp(a, b, sizeof *a), 0) << static_cast<uint32_t>(cp);
+    }
+    EXPECT_EQ(compact.Kerning(U'A', U'V'), -3);
+    EXPECT_FLOAT_EQ(compact.MeasureWidth(U"AV", 32), 35);
+}
+
+TEST(BakedFontLoad, ADamagedCompactTableIsRefusedAndKeepsTheOldFont) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::string wrongMagic = SmallCompact().bytes;
+    wrongMagic[3] = '2';
+    const std::string good = SmallCompact().bytes;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"a text table", kSmallFont},
+        {"wrong magic", wrongMagic},
+        {"cut short", good.substr(0, good.size() - 1)},
+        {"a byte too many", good + '\0'},
+        {"counts larger than the table", SmallCompact(4).bytes},
+        {"counts that wrap around", SmallCompact(0x08000000u + 3).bytes},
+        {"zero width", SmallCompact(3, 1, 0).bytes},
+        {"width not a number", SmallCompact(3, 1, nan).bytes},
+        {"glyph outside the texture", SmallCompact(3, 1, 64, 50).bytes},
+        {"glyph not a number", SmallCompact(3, 1, 64, nan).bytes},
+        {"code point out of range", SmallCompact(3, 1, 64, 25, 0x110000).bytes},
+    };
+    for (const Case& c : cases) {
+        BakedFont f;
+        ASSERT_TRUE(f.Load(kSmallFont, nullptr));
+        std::string error;
+        EXPECT_FALSE(f.LoadCompact(c.bytes, &error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
         EXPECT_EQ(f.glyphCount(), 3u) << c.name;
         EXPECT_EQ(f.size, 32) << c.name;
