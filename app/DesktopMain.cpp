@@ -26,6 +26,7 @@
 #include "platform/gles2/DrawList.h"
 #include "platform/gles2/Image.h"
 #include "platform/gles2/Renderer.h"
+#include "platform/core/Template.h"
 #include "platform/core/Widgets.h"
 #include "platform/desktop/FileSettings.h"
 #include "platform/headless/RecordingAudio.h"
@@ -38,13 +39,6 @@ constexpr int kOwnPagesFrom = 1 << 18;  // bytes
 
 // Taken before main: bench/measure.sh reads the start-up time from the first frame's trace.
 const auto kProcessStart = std::chrono::steady_clock::now();
-
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 int Fail(const std::string& what) {
     std::fprintf(stderr, "cubefall: %s\n", what.c_str());
@@ -63,12 +57,12 @@ struct Art {
 Art LoadArt(const std::string& gen) {
     Art art;
     std::string json;
-    if (!ReadFile(gen + "/atlas.json", json) || !art.atlas.Load(json, &art.error)) {
+    if (!fw::ReadWholeFile(gen + "/atlas.json", json) || !art.atlas.Load(json, &art.error)) {
         art.error = "atlas table: " + gen + "/atlas.json " + art.error;
         return art;
     }
     if (!fw::LoadPng(gen + "/atlas.png", 4, art.atlasImage, &art.error)) return art;
-    art.haveFont = ReadFile(gen + "/font.json", json) && art.font.Load(json, &art.fontError) &&
+    art.haveFont = fw::ReadWholeFile(gen + "/font.json", json) && art.font.Load(json, &art.fontError) &&
                    fw::LoadPng(gen + "/font.png", 1, art.fontImage, &art.fontError);
     return art;
 }

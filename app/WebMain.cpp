@@ -24,6 +24,7 @@
 #include "game/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextTable.h"
+#include "platform/core/Template.h"
 #include "platform/core/Widgets.h"
 #include "platform/gles2/BakedFont.h"
 #include "platform/gles2/DrawList.h"
@@ -70,18 +71,6 @@ EM_JS(void, cf_page_ready, (), {
     var c = Module.cubefall;
     if (c && c.ready) c.ready();
 });
-
-// The whole file in one read (streams cost the start several milliseconds a file).
-bool ReadFile(const std::string& path, std::string& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out.clear();
-    char buf[16384];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
 
 // Everything the page keeps between frames.
 struct Page {
@@ -471,11 +460,11 @@ int main(int argc, char** argv) {
     // them, and the first frame waits only for the textures.
     const std::string gen = CUBEFALL_GENERATED_DIR;
     std::string json;
-    if (!ReadFile(gen + "/atlas.json", json) || !page->atlas.Load(json, &err))
+    if (!fw::ReadWholeFile(gen + "/atlas.json", json) || !page->atlas.Load(json, &err))
         return Fail("atlas table: " + gen + "/atlas.json " + err);
     std::string fontError;
     // The font table as the build laid it out (web/font-table.mjs): read without parsing text.
-    page->haveFont = ReadFile(gen + "/font.bin", json) && page->font.LoadCompact(json, &fontError);
+    page->haveFont = fw::ReadWholeFile(gen + "/font.bin", json) && page->font.LoadCompact(json, &fontError);
     if (!page->haveFont) fw::Log::Write("cubefall: no text font (" + fontError + "); labels stay empty");
     page->builder = std::make_unique<fw::DrawListBuilder>(page->atlas, page->haveFont ? &page->font : nullptr);
     cf_page_mark("tables");

@@ -61,15 +61,7 @@ Scene::~Scene() {
 
 Scene* Scene::Current() { return LiveScenes().empty() ? nullptr : LiveScenes().back(); }
 
-void Scene::Guard(const char* what, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Write(std::string(what) + ": " + e.what());
-    } catch (...) {
-        Log::Write(std::string(what) + ": unknown error");
-    }
-}
+void Scene::Guard(const char* what, const std::function<void()>& fn) { GuardCall(what, fn); }
 
 // --- objects
 

@@ -536,9 +536,11 @@ SceneObject* Template::Instantiate(Scene& scene, SceneObject* parent) const {
 
 std::string Resources::FullPath(const std::string& path) const { return root_.empty() ? path : root_ + "/" + path; }
 
-bool Resources::ReadText(const std::string& path, std::string& out) const {
+bool Resources::ReadText(const std::string& path, std::string& out) const { return ReadWholeFile(FullPath(path), out); }
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
     // One read of the whole file: streams cost the page's start several milliseconds a file.
-    std::FILE* f = std::fopen(FullPath(path).c_str(), "rb");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     out.clear();
     char buf[16384];

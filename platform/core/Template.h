@@ -125,6 +125,9 @@ private:
 };
 
 // The resource folder: templates by path ("UIPrefabs/Popup/GiftPopup" -> .../GiftPopup.json).
+// The whole file in one read; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
 class Resources {
 public:
     void SetRoot(std::string root) { root_ = std::move(root); }

@@ -121,8 +121,6 @@ void CanvasRect::Add(const CanvasRect& o) {
     y1 = std::max(y1, o.y1);
 }
 
-namespace {
-
 CanvasRect QuadBounds(const Vertex* v) {
     CanvasRect r{v[0].x, v[0].y, v[0].x, v[0].y};
     for (int i = 1; i < 4; ++i) {
@@ -133,6 +131,8 @@ CanvasRect QuadBounds(const Vertex* v) {
     }
     return r;
 }
+
+namespace {
 
 bool SameQuad(const Vertex* a, const Vertex* b) { return std::memcmp(a, b, 4 * sizeof(Vertex)) == 0; }
 

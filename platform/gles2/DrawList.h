@@ -63,6 +63,10 @@ struct DrawList {
 };
 
 // A rectangle of the canvas (canvas units, origin at the centre, y up); empty when x0 >= x1.
+struct CanvasRect;
+// The canvas rectangle a quad's four corners span.
+CanvasRect QuadBounds(const Vertex* v);
+
 struct CanvasRect {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool Empty() const { return x0 >= x1 || y0 >= y1; }

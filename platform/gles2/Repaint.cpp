@@ -12,17 +12,6 @@ namespace {
 
 constexpr size_t kQuadBytes = 4 * sizeof(Vertex);
 
-CanvasRect BoundsOf(const Vertex* v) {
-    CanvasRect r{v[0].x, v[0].y, v[0].x, v[0].y};
-    for (int i = 1; i < 4; ++i) {
-        r.x0 = std::min(r.x0, v[i].x);
-        r.y0 = std::min(r.y0, v[i].y);
-        r.x1 = std::max(r.x1, v[i].x);
-        r.y1 = std::max(r.y1, v[i].y);
-    }
-    return r;
-}
-
 bool Same(const Vertex* a, const Vertex* b) { return std::memcmp(a, b, kQuadBytes) == 0; }
 
 // How far on in the old list a quad of the new one is looked for.
@@ -70,7 +59,7 @@ void ChangedAreas(const DrawList& before, const DrawList& after, Changes& out) {
     // order, so a pixel that no unmatched quad reaches is covered by the same quads in the same
     // order, and shows the same.
     const auto add = [&out](const Vertex* quad) {
-        const CanvasRect r = BoundsOf(quad);
+        const CanvasRect r = QuadBounds(quad);
         if (!r.Empty()) out.areas.push_back(r);
     };
     size_t last = head;  // before's quads before this one are matched or counted as gone
@@ -161,7 +150,7 @@ bool FindCover(const DrawList& list, size_t& at) {
             const Vertex* v = list.vertices.data() + 4 * q;
             // Corners top-left, top-right, bottom-right, bottom-left, as the draw list makes them.
             const bool upright = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x;
-            const CanvasRect r = BoundsOf(v);
+            const CanvasRect r = QuadBounds(v);
             if (upright && r.x0 <= left && r.x1 >= right && r.y0 <= bottom && r.y1 >= top) {
                 at = q;
                 return true;
@@ -178,7 +167,7 @@ void Reaching(const DrawList& list, size_t first, size_t end, const CanvasRect& 
         const size_t from = std::max<size_t>(b.first / 6, first), to = std::min<size_t>((b.first + b.count) / 6, end);
         for (size_t q = from; q < to; ++q) {
             const Vertex* v = list.vertices.data() + 4 * q;
-            const CanvasRect r = BoundsOf(v);
+            const CanvasRect r = QuadBounds(v);
             if (r.x1 < area.x0 || r.x0 > area.x1 || r.y1 < area.y0 || r.y0 > area.y1) continue;
             const uint32_t at = static_cast<uint32_t>(out.vertices.size()) / 4 * 6;
             out.vertices.insert(out.vertices.end(), v, v + 4);
