@@ -109,16 +109,27 @@ struct Desktop {
         }
         if (dirty) renderer.Invalidate();
         else if (!renderer.Differs(list)) return false;
+        static const bool apart = std::getenv("CUBEFALL_PRESENT_APART") != nullptr;
+        if (apart) renderer.presentJoin = -1;
         renderer.Draw(list, fbw, fbh);
         shownAt = now;
         dirty = false;
         if (!renderer.backBufferKept) {
             window.Swap();
-        } else if (const fw::PixelRect& r = renderer.screenChange(); !window.PresentRegion(r.x, r.y, r.w, r.h)) {
+        } else if (!Present()) {
             // Swapped instead: the back buffer's pixels are the driver's again.
             renderer.backBufferKept = window.CanPresentRegion();
             dirty = true;
         }
+        return true;
+    }
+    // What the last draw changed, in the parts the renderer joined it into (CUBEFALL_PRESENT_APART=1:
+    // every repainted rectangle apart, to compare); false once one went out as a swap.
+    bool Present() {
+        const std::vector<fw::PixelRect>& parts = renderer.screenChanges();
+        if (parts.empty()) return window.PresentRegion(0, 0, 0, 0);  // flushed only
+        for (const fw::PixelRect& r : parts)
+            if (!window.PresentRegion(r.x, r.y, r.w, r.h)) return false;
         return true;
     }
 };

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace fw {
@@ -509,6 +510,7 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
     int vx, vy, vw, vh;
     Viewport(fbw, fbh, vx, vy, vw, vh);
     screenChange_ = {0, 0, fbw, fbh};
+    screenChanges_.assign(1, screenChange_);
     if (backBufferKept) {
         if (fbw != keptW_ || fbh != keptH_) frameValid_ = false;
         keptW_ = fbw;
@@ -520,6 +522,9 @@ void Renderer::Draw(const DrawList& list, int fbw, int fbh) {
             DrawBars(fbw, fbh, vx, vy, vw, vh);
         } else {
             screenChange_ = {vx + lastRepaint_.x, vy + lastRepaint_.y, lastRepaint_.w, lastRepaint_.h};
+            screenChanges_.clear();
+            for (const PixelRect& r : repaints_) screenChanges_.push_back({vx + r.x, vy + r.y, r.w, r.h});
+            screenChanges_ = JoinForPresent(std::move(screenChanges_), presentJoin);
         }
         Repaint(list, vx, vy, vw, vh);
         Remember(list);

@@ -53,8 +53,17 @@ public:
     // The most rectangles a frame repaints apart; more are joined.
     static constexpr size_t kMostRepaints = 16;
     // What the last Draw changed of the framebuffer (x, y from its bottom left): what has to go
-    // on screen when the back buffer is kept.
+    // on screen when the back buffer is kept. The bounding box, and the rectangles apart (a
+    // star by the score and a block on the board go out without everything between them).
     const PixelRect& screenChange() const { return screenChange_; }
+    const std::vector<PixelRect>& screenChanges() const { return screenChanges_; }
+    // Rectangles go on screen apart only where that spares more than this many pixels a part:
+    // each part is a call and two round trips to the X server, which under Xvfb cost more than
+    // putting a few tenths of a 450 x 800 window's pixels (bench/fill.sh: every rectangle apart
+    // cost 0.24 ms a frame more than their box). A star by the score and a block at the bottom
+    // of a large window still go apart.
+    static constexpr long kPresentJoin = 131072;
+    long presentJoin = kPresentJoin;
     // False draws every frame whole, straight to the framebuffer (also where no copy can be made).
     bool keepCopy = true;
     // The back buffer keeps its pixels from one Draw to the next (the window presents parts of
@@ -108,7 +117,7 @@ private:
     bool frameValid_ = false, copyFailed_ = false;
     DrawList previous_, part_;
     PixelRect lastRepaint_, screenChange_;
-    std::vector<PixelRect> repaints_;
+    std::vector<PixelRect> repaints_, screenChanges_;
     Changes changes_;
     // The still layer: the quads layerFirst_ on, as layerQuads_ holds them, drawn in layerTex_.
     unsigned layerFbo_ = 0, layerTex_ = 0;

@@ -128,6 +128,27 @@ std::vector<PixelRect> RepaintRects(const std::vector<CanvasRect>& areas, const 
     return rects;
 }
 
+std::vector<PixelRect> JoinForPresent(std::vector<PixelRect> rects, long slack) {
+    while (rects.size() > 1) {
+        size_t bi = 0, bj = 1;
+        long best = 0;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const long extra = Area(Join(rects[i], rects[j])) - Area(rects[i]) - Area(rects[j]);
+                if ((i == 0 && j == 1) || extra < best) {
+                    best = extra;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        if (best > slack) break;
+        rects[bi] = Join(rects[bi], rects[bj]);
+        rects[bj] = rects.back();
+        rects.pop_back();
+    }
+    return rects;
+}
+
 PixelRect Bounds(const std::vector<PixelRect>& rects) {
     PixelRect r;
     for (const PixelRect& p : rects) r = r.w > 0 && r.h > 0 ? Join(r, p) : p;

@@ -28,6 +28,10 @@ void ChangedAreas(const DrawList& before, const DrawList& after, Changes& out);
 // nothing changed.
 std::vector<PixelRect> RepaintRects(const std::vector<CanvasRect>& areas, const Vec3& camera, int vw, int vh, size_t most);
 
+// `rects` joined for putting on screen, where each part is a call of its own: the two whose
+// join adds the fewest pixels are joined while that is no more than `slack` pixels.
+std::vector<PixelRect> JoinForPresent(std::vector<PixelRect> rects, long slack);
+
 // The bounding box of `rects` (empty: w = h = 0).
 PixelRect Bounds(const std::vector<PixelRect>& rects);
 

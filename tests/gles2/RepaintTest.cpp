@@ -104,6 +104,33 @@ TEST(RepaintTest, AreasBecomeAFewWholePixelRectangles) {
     EXPECT_EQ(box.h, 412);
 }
 
+TEST(RepaintTest, WhatGoesOnScreenIsJoinedWhereAPresentCostsMoreThanThePixelsItSpares) {
+    // Two 10 x 10 parts 90 pixels apart: their box has 900 pixels more; a third far off.
+    const fw::PixelRect a{0, 0, 10, 10}, b{100, 0, 10, 10}, far{0, 5000, 10, 10};
+    struct Case {
+        const char* what;
+        std::vector<fw::PixelRect> rects;
+        long slack;
+        std::vector<fw::PixelRect> parts;  // in any order
+    };
+    const Case cases[] = {
+        {"nothing", {}, 1000, {}},
+        {"one stays as it is", {a}, 1000, {a}},
+        {"the box spares too few pixels: joined", {a, b}, 900, {{0, 0, 110, 10}}},
+        {"the box would put many more: apart", {a, b}, 899, {a, b}},
+        {"the cheapest joined first, the far one left", {a, far, b}, 2000, {{0, 0, 110, 10}, far}},
+        {"a part inside another is joined even when nothing may be spared", {{0, 0, 20, 20}, {5, 5, 5, 5}}, -1, {{0, 0, 20, 20}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<fw::PixelRect> got = fw::JoinForPresent(c.rects, c.slack);
+        ASSERT_EQ(got.size(), c.parts.size()) << c.what;
+        for (const fw::PixelRect& r : c.parts)
+            EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const fw::PixelRect& g) {
+                return g.x == r.x && g.y == r.y && g.w == r.w && g.h == r.h;
+            })) << c.what << ": " << r.x << " " << r.y << " " << r.w << " " << r.h;
+    }
+}
+
 TEST(RepaintTest, NothingUnderTheLastOpaqueCoverOfTheCanvasIsDrawn) {
     const Sq sky{-360, -640, 1280}, small{0, 0, 10};
     auto with = [](std::initializer_list<std::pair<Sq, fw::BatchKind>> quads) {
