@@ -59,9 +59,8 @@ public:
     const std::vector<PixelRect>& screenChanges() const { return screenChanges_; }
     // Rectangles go on screen apart only where that spares more than this many pixels a part:
     // each part is a call and two round trips to the X server, which under Xvfb cost more than
-    // putting a few tenths of a 450 x 800 window's pixels (bench/fill.sh: every rectangle apart
-    // cost 0.24 ms a frame more than their box). A star by the score and a block at the bottom
-    // of a large window still go apart.
+    // putting a good part of a 450 x 800 window's pixels (bench/fill.sh compares). A star by the
+    // score and a block at the bottom of a large window still go apart.
     static constexpr long kPresentJoin = 131072;
     long presentJoin = kPresentJoin;
     // False draws every frame whole, straight to the framebuffer (also where no copy can be made).
