@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "bench/BenchScene.h"
 #include "platform/gles2/Renderer.h"
@@ -21,7 +25,17 @@ constexpr int kWidth = 450, kHeight = 800;
 
 struct Fill {
     double frames = 0, drawn = 0, repainted = 0, rects = 0, opaque = 0, blended = 0, text = 0, copied = 0;
+    std::map<std::string, double> blendedBy;  // picture name: blended pixels
 };
+
+// Each picture's name by the top-left texel coordinates its quads carry, as the table loads them.
+std::map<std::pair<float, float>, std::string> PictureNames() {
+    std::map<std::pair<float, float>, std::string> names;
+    const nlohmann::json j = nlohmann::json::parse(bench::ReadFile(FindDataDir() + "/atlas.json"));
+    const float w = j.at("width").get<float>(), h = j.at("height").get<float>();
+    for (auto& [name, r] : j.at("sprites").items()) names[{r.at("x").get<float>() / w, r.at("y").get<float>() / h}] = name;
+    return names;
+}
 
 // The pixels of quad `v` inside pixel rectangle `r` (by its bounds: the game's quads are upright).
 double Covered(const fw::Vertex* v, const fw::PixelRect& r, const fw::Vec3& camera) {
@@ -41,7 +55,8 @@ double Covered(const fw::Vertex* v, const fw::PixelRect& r, const fw::Vec3& came
 }
 
 // The quads from `from` on, over a copy of the still layer where `layer`.
-void Count(const fw::DrawList& list, const std::vector<fw::PixelRect>& rects, size_t from, bool layer, Fill& f) {
+void Count(const fw::DrawList& list, const std::vector<fw::PixelRect>& rects, size_t from, bool layer, Fill& f,
+           const std::map<std::pair<float, float>, std::string>& names) {
     for (const fw::PixelRect& r : rects) {
         f.repainted += static_cast<double>(r.w) * r.h;
         if (layer) f.copied += static_cast<double>(r.w) * r.h;
@@ -49,6 +64,11 @@ void Count(const fw::DrawList& list, const std::vector<fw::PixelRect>& rects, si
             for (uint32_t q = std::max<uint32_t>(b.first / 6, static_cast<uint32_t>(from)); q < (b.first + b.count) / 6; ++q) {
                 const double px = Covered(list.vertices.data() + 4 * q, r, list.camera);
                 (b.kind == fw::BatchKind::Opaque ? f.opaque : b.kind == fw::BatchKind::Text ? f.text : f.blended) += px;
+                if (b.kind == fw::BatchKind::Sprite && px > 0) {
+                    const fw::Vertex* v = list.vertices.data() + 4 * q;
+                    const auto it = names.find({v[0].u, v[0].v});
+                    f.blendedBy[it == names.end() ? "other" : it->second] += px;
+                }
             }
     }
     f.rects += static_cast<double>(rects.size());
@@ -61,6 +81,7 @@ void BM_FillWhileClicking(benchmark::State& state) {
     const bool boxed = state.range(0) == 1;
     bench::Tables tables;
     const fw::DrawListBuilder builder = tables.Builder();
+    const auto names = PictureNames();
     Fill f;
     double taps = 0;
     for (auto _ : state) {
@@ -122,7 +143,7 @@ void BM_FillWhileClicking(benchmark::State& state) {
                 if (layered) from = cover + layer.size() / 4;
             }
             ++f.drawn;
-            Count(list, rects, from, layered, f);
+            Count(list, rects, from, layered, f, names);
             std::swap(shown, list);
         }
     }
@@ -135,6 +156,9 @@ void BM_FillWhileClicking(benchmark::State& state) {
     state.counters["blended_px"] = f.blended / n;
     state.counters["text_px"] = f.text / n;
     state.counters["layer_copy_px"] = f.copied / n;
+    // The pictures that take the most of the blended fill (over a thousand pixels a frame).
+    for (const auto& [name, px] : f.blendedBy)
+        if (px / n >= 1000) state.counters["blended_px_" + name] = px / n;
     state.counters["filled_of_canvas"] = (f.opaque + f.blended + f.text + f.copied) / n / canvas;
 }
 BENCHMARK(BM_FillWhileClicking)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
