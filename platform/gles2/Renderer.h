@@ -53,8 +53,8 @@ public:
     // The most rectangles a frame repaints apart; more are joined.
     static constexpr size_t kMostRepaints = 16;
     // What the last Draw changed of the framebuffer (x, y from its bottom left): what has to go
-    // on screen when the back buffer is kept. The bounding box, and the rectangles apart (a
-    // star by the score and a block on the board go out without everything between them).
+    // on screen when the back buffer is kept: the bounding box, and the parts it goes out in
+    // (the repainted rectangles, joined where a part of its own would not pay: presentJoin).
     const PixelRect& screenChange() const { return screenChange_; }
     const std::vector<PixelRect>& screenChanges() const { return screenChanges_; }
     // Rectangles go on screen apart only where that spares more than this many pixels a part:
