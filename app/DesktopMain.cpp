@@ -397,6 +397,9 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     // own that go back when freed. Left to itself, the C library raises this bar to the largest
     // block freed so far (the decoded atlas), and what later fits under it stays in the heap.
     mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
+    // One heap for every thread: the start's helpers (the pictures, the scene) would each leave
+    // an arena of their own, partly used, beside it for the rest of the run.
+    mallopt(M_ARENA_MAX, 1);
 #endif
     const std::string gen = FindDataDir();
     if (gen.empty()) return Fail("the game's data is not beside the program (assets/ or ../share/cubefall/)");
