@@ -11,6 +11,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -78,6 +79,7 @@ struct Desktop {
     fw::Renderer renderer;
     std::unique_ptr<fw::DrawListBuilder> builder;
     fw::DrawList list;
+    std::vector<bool> atlasRowSent;  // a player's start: the atlas rows in the texture so far
     bool dirty = true;             // the window needs the whole picture again (opened, resized, uncovered)
     fw::Ref<fw::SceneObject> held;  // the screen button under a finger that is still down
 
@@ -180,15 +182,71 @@ std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOpt
     // Every frame drawn whole and swapped: what the kept frame saves is measured, and checked, against it.
     const bool wholeFrames = std::getenv("CUBEFALL_WHOLE_FRAMES") != nullptr;
     if (wholeFrames) d.renderer.keepCopy = false;
-    if (!d.renderer.Init(d.art.atlasImage, d.art.fontImage, &err)) return err;
+    // A player's run sends the atlas rows its first frame draws, and the rest once that frame is
+    // shown (Play); a script's run all at once.
+    const bool rowsLater = opts.script.empty();
+    fw::Image atlasSize;  // its size alone: the texture is made, not filled
+    atlasSize.width = d.art.atlasImage.width;
+    atlasSize.height = d.art.atlasImage.height;
+    atlasSize.channels = d.art.atlasImage.channels;
+    if (!d.renderer.Init(rowsLater ? atlasSize : d.art.atlasImage, d.art.fontImage, &err)) return err;
     // The GL driver keeps its own copy of the textures.
-    d.art.atlasImage = {};
+    if (rowsLater) d.atlasRowSent.assign(static_cast<size_t>(std::max(d.art.atlasImage.height, 0)), false);
+    else d.art.atlasImage = {};
     d.art.fontImage = {};
     d.builder = std::make_unique<fw::DrawListBuilder>(d.art.atlas, d.art.haveFont ? &d.art.font : nullptr);
     d.renderer.backBufferKept = !wholeFrames && d.window.CanPresentRegion();
     // A window wider or taller than the phone's screen shows the game's sky, darkened, around it.
     d.renderer.surround = d.art.atlas.Find("bg_game");
     return {};
+}
+
+// Sends the atlas rows that `needed` marks and the texture lacks, a run at a time.
+void SendAtlasRows(Desktop& d, const std::vector<bool>& needed) {
+    const int h = static_cast<int>(d.atlasRowSent.size());
+    for (int y = 0; y < h;) {
+        if (!needed[static_cast<size_t>(y)] || d.atlasRowSent[static_cast<size_t>(y)]) {
+            ++y;
+            continue;
+        }
+        int end = y;
+        while (end < h && needed[static_cast<size_t>(end)] && !d.atlasRowSent[static_cast<size_t>(end)])
+            d.atlasRowSent[static_cast<size_t>(end++)] = true;
+        d.renderer.UploadAtlasRows(d.art.atlasImage, y, end);
+        y = end;
+    }
+}
+
+// Before the first frame: the atlas rows its sprites and the surround sample (with the texel
+// beside each edge that filtering reads), so the copy of the rest waits until it is shown.
+void SendFirstFrameRows(Desktop& d) {
+    const int h = static_cast<int>(d.atlasRowSent.size());
+    std::vector<bool> needed(d.atlasRowSent.size(), false);
+    auto mark = [&](float v0, float v1) {
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(v0, v1) * static_cast<float>(h))) - 2);
+        const int y1 = std::min(h, static_cast<int>(std::ceil(std::max(v0, v1) * static_cast<float>(h))) + 2);
+        for (int y = y0; y < y1; ++y) needed[static_cast<size_t>(y)] = true;
+    };
+    d.builder->Build(d.scene(), d.list);
+    for (size_t q = 0; q + 4 <= d.list.vertices.size(); q += 4) {
+        const fw::Vertex* v = &d.list.vertices[q];
+        if (v[0].u >= 2) continue;  // text: the font's texture
+        float lo = v[0].v, hi = v[0].v;
+        for (int k = 1; k < 4; ++k) {
+            lo = std::min(lo, v[k].v);
+            hi = std::max(hi, v[k].v);
+        }
+        mark(lo, hi);
+    }
+    if (d.renderer.surround) mark(d.renderer.surround->v0, d.renderer.surround->v1);
+    SendAtlasRows(d, needed);
+}
+
+// Once the first frame is shown: the rest of the atlas, and its picture goes.
+void SendOtherRows(Desktop& d) {
+    SendAtlasRows(d, std::vector<bool>(d.atlasRowSent.size(), true));
+    d.atlasRowSent = {};
+    d.art.atlasImage = {};
 }
 
 // Input: screen buttons (those with a pressed picture) act when released over them, as phones
@@ -294,7 +352,7 @@ void Play(Desktop& d) {
     fw::Scene& scene = d.scene();
     double last = d.window.Now();
     double lastFrame = last - kActiveGap;
-    bool firstFrame = true, prewarming = true, hidden = false;
+    bool firstFrame = true, prewarming = true, hidden = false, trimmed = false;
     uint64_t drawn = 0;
     while (!d.window.ShouldClose()) {
         if (countAsked.exchange(false)) std::fprintf(stderr, "frames-drawn %llu\n", static_cast<unsigned long long>(drawn));
@@ -303,11 +361,16 @@ void Play(Desktop& d) {
                            : hidden ? std::min(kHiddenTick, scene.SecondsToNextCall())
                            : before == fw::Scene::Activity::Ambient ? d.ambientGap
                                                                     : kIdleTick;
+        // After a spawn took from a reserve, the pools fill up again in the same slices.
+        if (!prewarming && !firstFrame) prewarming = d.game->PoolsWantMore();
         if (prewarming && !firstFrame) {
             const double until = d.window.Now() + std::min(kPrewarmSlice, std::max(0.0, lastFrame + gap - d.window.Now()));
             do prewarming = d.game->Prewarm(1);
             while (prewarming && d.window.Now() < until);
-            if (!prewarming) GiveBackFreed();
+            if (!prewarming && !trimmed) {
+                GiveBackFreed();
+                trimmed = true;
+            }
         }
         // The music decodes a piece at a time as it plays, from the first frame on.
         if (d.openal && !firstFrame) d.openal->Pump();
@@ -325,11 +388,13 @@ void Play(Desktop& d) {
         }
         const fw::Scene::Activity after = scene.CurrentActivity();
         const bool ambient = !firstFrame && before == fw::Scene::Activity::Ambient && after == fw::Scene::Activity::Ambient;
+        if (firstFrame && !d.atlasRowSent.empty()) SendFirstFrameRows(d);
         if (d.Show(now, ambient, kAmbientGap, kAmbientLongest)) {
             ++drawn;
             if (firstFrame) {
                 firstFrame = false;
                 AfterFirstFrame();
+                SendOtherRows(d);
             }
         }
     }
@@ -343,6 +408,9 @@ int RunDesktop(const GameOptions& gameOptions, const DesktopOptions& opts) {
     // own that go back when freed. Left to itself, the C library raises this bar to the largest
     // block freed so far (the decoded atlas), and what later fits under it stays in the heap.
     mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
+    // One heap for every thread: the start's helpers (the pictures, the scene) would each leave
+    // an arena of their own, partly used, beside it for the rest of the run.
+    mallopt(M_ARENA_MAX, 1);
 #endif
     const std::string gen = FindDataDir();
     if (gen.empty()) return Fail("the game's data is not beside the program (assets/ or ../share/cubefall/)");

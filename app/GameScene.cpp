@@ -117,14 +117,15 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     for (const char* name : {"Effect_CubeLight", "Effect_Star", "Effect_Lightning", "Effect_AddScore", "Effect_Firework", "BonusPopUp", "WinPopup", "Effect_SwitchColor"})
         poolLoads_.push_back([ui, &s, name] { ui->AddTemplate(name, s.resources().LoadTemplate(std::string("Pools/") + name, s.sprites())); });
 
-    // What a full board and a 30-block clear with its bolts, tip and score pops use at once.
+    // A full board of blocks, and at hand the effects of an ordinary clear; a bigger one makes the
+    // rest as its blocks go (one or two a frame), and the reserves fill up again after it.
     poolLoads_.push_back([cubes, ui] {
         cubes->SetPrewarm("Cube", 100);
-        for (int c = 1; c <= 5; ++c) ui->SetPrewarm("Effect_CubeExplosion" + std::to_string(c), 30);
-        for (auto [name, count] : {std::pair{"Effect_CubeLight", 40}, {"Effect_Star", 40}, {"Effect_AddScore", 30},
-                                   {"Effect_Lightning", 10}, {"BonusPopUp", 2}, {"Effect_Firework", 1}, {"WinPopup", 1},
+        for (int c = 1; c <= 5; ++c) ui->SetReserve("Effect_CubeExplosion" + std::to_string(c), 8);
+        for (auto [name, count] : {std::pair{"Effect_CubeLight", 10}, {"Effect_Star", 10}, {"Effect_AddScore", 8},
+                                   {"Effect_Lightning", 4}, {"BonusPopUp", 2}, {"Effect_Firework", 1}, {"WinPopup", 1},
                                    {"Effect_SwitchColor", 1}})
-            ui->SetPrewarm(name, static_cast<size_t>(count));
+            ui->SetReserve(name, static_cast<size_t>(count));
     });
     if (!options.poolsLater) LoadPools(static_cast<int>(poolLoads_.size()));
 
@@ -150,6 +151,13 @@ bool GameScene::LoadPools(int templates) {
     for (size_t i = 0; i < n; ++i) poolLoads_[i]();
     poolLoads_.erase(poolLoads_.begin(), poolLoads_.begin() + static_cast<std::ptrdiff_t>(n));
     return !poolLoads_.empty();
+}
+
+bool GameScene::PoolsWantMore() const {
+    if (!scene_) return false;
+    for (const char* pool : {"CubeSpawnPool", "UISpawnPool"})
+        if (const fw::Pool* p = scene_->GetPool(pool); p && p->WantsMore()) return true;
+    return false;
 }
 
 bool GameScene::Prewarm(int instances) {

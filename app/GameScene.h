@@ -59,6 +59,9 @@ public:
     // of a big clear); false once the pools hold all they are meant to. Backends call it in
     // idle moments after the first frame, so no frame of play has to create them.
     bool Prewarm(int instances);
+    // Cheap enough for every turn of a loop: a spawn took from a reserve, or a wish is new, so
+    // Prewarm may have work again.
+    bool PoolsWantMore() const;
     // Loads up to `templates` of the pools' templates still to come (GameOptions::poolsLater);
     // false once all are in.
     bool LoadPools(int templates);

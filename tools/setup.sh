@@ -3,8 +3,9 @@
 
 CUBEFALL_BUILD_PACKAGES=(cmake make g++ pkg-config nlohmann-json3-dev libstb-dev libcereal-dev
   libglfw3-dev libx11-dev libgles-dev libopenal-dev fonts-wqy-microhei)
-# The music is encoded to Ogg Vorbis at build time, the atlas compressed with zlib.
-CUBEFALL_BUILD_PACKAGES+=(libvorbis-dev zlib1g-dev)
+# The music is encoded to Ogg Vorbis at build time, the atlas compressed with zlib (and read
+# back with libdeflate, faster, where it is there).
+CUBEFALL_BUILD_PACKAGES+=(libvorbis-dev zlib1g-dev libdeflate-dev)
 # bench/measure.sh clicks through the game like a player.
 CUBEFALL_BENCH_PACKAGES=(xdotool)
 # The page: emscripten, the WebP and Ogg encoders of its packaging, and the browser of its tests.

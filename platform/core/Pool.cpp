@@ -59,6 +59,7 @@ SceneObject* Pool::Spawn(const std::string& templateName) {
         return nullptr;
     }
     Kind& k = it->second;
+    if (k.reserve > 0) wantsMore_ = true;
     const nlohmann::json& tj = k.t->json();
     auto vec = [&](const char* key, Vec3 fallback) {
         if (!tj.contains(key)) return fallback;
@@ -116,14 +117,39 @@ void Pool::SetPrewarm(const std::string& templateName, size_t count) {
         return;
     }
     it->second.prewarm = count;
+    wantsMore_ = true;
+}
+
+void Pool::SetReserve(const std::string& templateName, size_t count) {
+    auto it = kinds_.find(templateName);
+    if (it == kinds_.end()) {
+        Log::Write("pool " + name_ + ": no template " + templateName);
+        return;
+    }
+    it->second.reserve = count;
+    wantsMore_ = true;
+}
+
+size_t Pool::Free(const Kind& k) const {
+    size_t n = k.spares.size();
+    for (const auto& i : k.instances)
+        if (!i->spawned)
+            if (auto o = i->obj.lock(); o && !o->IsDestroyed()) ++n;
+    return n;
+}
+
+bool Pool::Wanted(Kind& k) {
+    if (k.instances.size() + k.spares.size() < k.prewarm || Live(k) + k.spares.size() < k.prewarm) return true;
+    return k.reserve > 0 && Free(k) < k.reserve;
 }
 
 bool Pool::PrewarmOne() {
     for (auto& [name, k] : kinds_) {
-        if (k.instances.size() + k.spares.size() >= k.prewarm && Live(k) + k.spares.size() >= k.prewarm) continue;
+        if (!Wanted(k)) continue;
         k.spares.push_back(k.t->Prepare(scene_.sprites()));
         return true;
     }
+    wantsMore_ = false;
     return false;
 }
 

@@ -7,6 +7,9 @@
 #ifndef __EMSCRIPTEN__
 #include <zlib.h>
 #endif
+#ifdef CUBEFALL_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -149,9 +152,53 @@ bool Unfilter(unsigned filter, unsigned char* row, const unsigned char* prev, si
 
 constexpr uint32_t kLargestSide = 16384;
 
+#ifdef CUBEFALL_LIBDEFLATE
+// The whole image data at once with libdeflate (about three times zlib's pace on the atlas),
+// into the picture's own buffer, a filter byte ahead of each row; then each row is moved down
+// over the filter bytes before it and unfiltered in place. False when the data is damaged.
+bool InflateWhole(const unsigned char* bytes, size_t size, uint32_t h, size_t stride, size_t bpp, std::vector<unsigned char>& px) {
+    // One IDAT chunk (as the game's pictures are written) is used where it lies; more are joined.
+    const unsigned char* data = nullptr;
+    size_t dataSize = 0, chunks = 0;
+    std::vector<unsigned char> joined;
+    for (size_t at = 8; at + 12 <= size;) {
+        const uint32_t len = Be32(bytes + at);
+        if (len > size - at - 12) return false;  // cut short
+        const unsigned char* type = bytes + at + 4;
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "IDAT", 4) == 0 && len > 0) {
+            if (++chunks == 2) joined.assign(data, data + dataSize);
+            if (chunks >= 2) joined.insert(joined.end(), bytes + at + 8, bytes + at + 8 + len);
+            else data = bytes + at + 8;
+            dataSize += len;
+        }
+        at += 12 + static_cast<size_t>(len);
+    }
+    if (chunks == 0) return false;
+    if (chunks >= 2) data = joined.data();
+    const size_t filtered = (stride + 1) * h;
+    px.resize(filtered);
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d) return false;
+    size_t got = 0;
+    const libdeflate_result r = libdeflate_zlib_decompress(d, data, dataSize, px.data(), filtered, &got);
+    libdeflate_free_decompressor(d);
+    if (r != LIBDEFLATE_SUCCESS || got != filtered) return false;
+    const std::vector<unsigned char> zeros(stride, 0);
+    for (size_t y = 0; y < h; ++y) {
+        const unsigned filter = px[y * (stride + 1)];
+        unsigned char* row = px.data() + y * stride;
+        std::memmove(row, px.data() + y * (stride + 1) + 1, stride);
+        if (!Unfilter(filter, row, y ? row - stride : zeros.data(), stride, bpp)) return false;
+    }
+    px.resize(stride * h);
+    return true;
+}
+#endif
+
 // The game's own colour pictures (8 bits a channel, not interlaced, RGBA and asked for so),
-// inflated a row at a time straight into the picture by zlib, with no second copy: the atlas
-// at start-up. False for anything else, which the general reader takes.
+// inflated straight into the picture, with no second copy: the atlas at start-up. False for
+// anything else, which the general reader takes.
 bool ReadOwnPng(const std::string& path, int channels, Image& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -171,9 +218,14 @@ bool ReadOwnPng(const std::string& path, int channels, Image& out) {
     const unsigned char* ihdr = &bytes[16];
     const uint32_t w = Be32(ihdr), h = Be32(ihdr + 4);
     const int depth = ihdr[8], colourType = ihdr[9], interlace = ihdr[12];
-    // Four channels only: a grey picture (the font) is a quarter of the bytes and reads as fast
-    // with the general reader, whose inflating is no slower at that size.
-    if (w == 0 || h == 0 || w > kLargestSide || h > kLargestSide || depth != 8 || interlace != 0 || channels != 4 ||
+    // Four channels, and grey (the font) where libdeflate inflates: with zlib a grey picture, a
+    // quarter of the bytes, reads as fast with the general reader.
+#ifdef CUBEFALL_LIBDEFLATE
+    const bool taken = channels == 4 || channels == 1;
+#else
+    const bool taken = channels == 4;
+#endif
+    if (w == 0 || h == 0 || w > kLargestSide || h > kLargestSide || depth != 8 || interlace != 0 || !taken ||
         ChannelsOf(colourType) != channels)
         return false;
     const size_t stride = static_cast<size_t>(w) * static_cast<size_t>(channels);
@@ -181,6 +233,12 @@ bool ReadOwnPng(const std::string& path, int channels, Image& out) {
     img.width = static_cast<int>(w);
     img.height = static_cast<int>(h);
     img.channels = channels;
+#ifdef CUBEFALL_LIBDEFLATE
+    if (!InflateWhole(bytes.data(), bytes.size(), h, stride, static_cast<size_t>(channels), img.pixels)) return false;
+    out = std::move(img);
+    return true;
+#endif
+    // zlib, a row at a time.
     img.pixels.resize(stride * h);
     const std::vector<unsigned char> zeros(stride, 0);
     IdatStream data(bytes.data(), bytes.size());

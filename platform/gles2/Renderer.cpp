@@ -98,7 +98,8 @@ unsigned Upload(const Image& img, bool alphaOnly) {
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLenum fmt = alphaOnly ? GL_ALPHA : GL_RGBA;
-    glTexImage2D(GL_TEXTURE_2D, 0, fmt, img.width, img.height, 0, fmt, GL_UNSIGNED_BYTE, img.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, fmt, img.width, img.height, 0, fmt, GL_UNSIGNED_BYTE,
+                 img.pixels.empty() ? nullptr : img.pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -246,6 +247,18 @@ bool Renderer::EnsureCopy(int w, int h) {
     frameW_ = w;
     frameH_ = h;
     return true;
+}
+
+void Renderer::UploadAtlasRows(const Image& atlas, int y0, int y1) {
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, atlas.height);
+    if (!atlasTex_ || y0 >= y1 || atlas.channels != 4 ||
+        atlas.pixels.size() < static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height) * 4)
+        return;
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, atlas.width, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    atlas.pixels.data() + static_cast<size_t>(y0) * static_cast<size_t>(atlas.width) * 4);
 }
 
 void Renderer::DrawQuads(uint32_t firstQuad, uint32_t quads, bool text) {

@@ -22,6 +22,10 @@ public:
     ~Renderer();
     // Needs a current GL context. The font image may be empty (no text drawn).
     bool Init(const Image& atlas, const Image& font, std::string* error);
+    // Fills rows [y0, y1) of the atlas texture from `atlas`, the whole picture. An atlas given to
+    // Init without pixels (its size alone) leaves the texture unfilled, so a start can send the
+    // rows its first frame draws and the rest after that frame is shown.
+    void UploadAtlasRows(const Image& atlas, int y0, int y1);
     void Draw(const DrawList& list, int framebufferWidth, int framebufferHeight);
     // Whether `list` would show on screen any different from the frame drawn last: a vertex
     // moved `pixels` framebuffer pixels or more, a colour a step of two or more, a picture

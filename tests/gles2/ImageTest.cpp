@@ -1,6 +1,6 @@
-// Reading PNGs: the game's own pictures, read a row at a time, come out exactly as the general
-// reader gives them, whatever the row filters; other kinds still load; damaged files fail with
-// the file's name.
+// Reading PNGs: the game's own pictures come out exactly as the general reader gives them,
+// whatever the row filters and however the data is cut into chunks; other kinds still load;
+// damaged files fail with the file's name.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+#include <zlib.h>
 
 #include "app/DataDir.h"
 #include "platform/gles2/Image.h"
@@ -101,6 +102,45 @@ TEST(ImageTest, TheGamesPicturesReadAsTheGeneralReaderReadsThem) {
         ASSERT_TRUE(fw::LoadPng(path, channels, read, &err)) << err;
         ExpectSame(read, General(path, channels), file);
     }
+}
+
+// Other writers cut the image data into many chunks (the game's own is one): read alike.
+TEST(ImageTest, DataSplitOverSeveralChunksReadsTheSame) {
+    TempDir tmp;
+    const std::string path = (tmp.dir / "split.png").string();
+    const fw::Image src = Picture(61, 40, 4);
+    ASSERT_TRUE(stbi_write_png(path.c_str(), src.width, src.height, 4, src.pixels.data(), src.width * 4));
+    const std::string bytes = Bytes(path);
+    auto be32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    auto chunk = [](const std::string& type, const std::string& body) {
+        std::string out;
+        for (uint32_t v : {static_cast<uint32_t>(body.size())})
+            for (int k = 3; k >= 0; --k) out += static_cast<char>(v >> (8 * k));
+        out += type + body;
+        const std::string crcOver = type + body;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(crcOver.data()), static_cast<uInt>(crcOver.size()));
+        for (int k = 3; k >= 0; --k) out += static_cast<char>(crc >> (8 * k));
+        return out;
+    };
+    std::string split = bytes.substr(0, 8);
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const uint32_t len = be32(at);
+        const std::string type = bytes.substr(at + 4, 4), body = bytes.substr(at + 8, len);
+        if (type == "IDAT")
+            for (size_t part = 0; part < body.size(); part += 97) split += chunk("IDAT", body.substr(part, 97));
+        else
+            split += chunk(type, body);
+        at += 12 + len;
+    }
+    Write(path, split);
+    fw::Image read;
+    std::string err;
+    ASSERT_TRUE(fw::LoadPng(path, 4, read, &err)) << err;
+    ExpectSame(read, src, "split over chunks of 97 bytes");
 }
 
 TEST(ImageTest, DamagedFilesFailNamingTheFile) {

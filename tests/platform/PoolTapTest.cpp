@@ -137,6 +137,38 @@ TEST_F(Pools, PrewarmedInstancesWaitOutsideTheSceneUntilSpawned) {
     EXPECT_TRUE(log.Has("Nothing"));
 }
 
+// A reserve is what stays at hand: built ahead, taken by spawns, and topped up after them, so the
+// pool grows only as far as play asks.
+TEST_F(Pools, AReserveIsToppedUpAfterSpawnsTakeFromIt) {
+    auto build = [&] {
+        int n = 0;
+        while (pool->PrewarmOne()) ++n;
+        return n;
+    };
+    pool->SetReserve("Effect", 2);
+    EXPECT_TRUE(pool->WantsMore());
+    EXPECT_EQ(build(), 2);
+    EXPECT_FALSE(pool->WantsMore()) << "nothing left to build";
+    EXPECT_EQ(PoolCounter::awakes, 0);
+
+    fw::SceneObject* a = pool->Spawn("Effect");
+    fw::SceneObject* b = pool->Spawn("Effect");
+    fw::SceneObject* c = pool->Spawn("Effect");  // past the reserve: made on the spot
+    ASSERT_TRUE(a && b && c);
+    EXPECT_TRUE(pool->WantsMore());
+    EXPECT_EQ(build(), 2) << "two free again while three are out";
+    EXPECT_EQ(pool->InstanceCount(), 5u);
+    pool->Despawn(a);
+    pool->Spawn("Effect");
+    EXPECT_EQ(build(), 0) << "a despawned one was taken, two spares are still free";
+    pool->DespawnAll();
+    EXPECT_EQ(build(), 0);
+    EXPECT_EQ(pool->InstanceCount(), 5u);
+
+    pool->SetReserve("Nothing", 1);
+    EXPECT_TRUE(log.Has("Nothing"));
+}
+
 // --- taps
 
 class TapLog : public fw::Component {
