@@ -70,6 +70,7 @@ SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
     SceneObject* p = parent ? parent : root_.get();
     obj->parent_ = p;
     p->children_.push_back(obj);
+    TreeShape::Changed();
     return obj.get();
 }
 
@@ -373,7 +374,6 @@ static Button* TopmostButtonAt(const SceneObject* o, Vec3 p) {
 }
 
 Button* Scene::HitTest(Vec3 p) const {
-    const DrawOrderWalk walk;
     return TopmostButtonAt(root_.get(), p);
 }
 
@@ -437,6 +437,7 @@ void Scene::DestroyNow(SceneObject* obj) {
     }
     obj->parent_ = nullptr;
     ActiveFlag::Changed();
+    TreeShape::Changed();
 }
 
 void Scene::RunDestroys() {
@@ -457,6 +458,7 @@ void Scene::RunDestroys() {
             Guard("OnDestroy", [&] { c->OnDestroy(); });
             auto& list = c->object_->components_;
             list.erase(std::remove(list.begin(), list.end(), c), list.end());
+            TreeShape::Changed();
         }
     }
     // The slots of freed components go; the others keep their order.
