@@ -99,6 +99,8 @@ void Within(const DrawList& list, const CanvasRect& area, DrawList& out);
 class DrawListBuilder {
 public:
     DrawListBuilder(const AtlasTable& atlas, const BakedFont* font) : atlas_(atlas), font_(font) {}
+    // A copy starts with nothing kept: the kept order points into its own layouts.
+    DrawListBuilder(const DrawListBuilder& o) : atlas_(o.atlas_), font_(o.font_) {}
     // Rebuilds `out` from the scene; reuses its storage.
     void Build(const Scene& scene, DrawList& out) const;
 
