@@ -15,21 +15,11 @@ bool DrawsItself(const SceneObject* o) {
     return false;
 }
 
-thread_local uint64_t walks = 0;  // walks begun, for telling their answers apart
-thread_local uint64_t walk = 0;   // the one going on, or 0
-thread_local int walkNesting = 0;
-
 }  // namespace
 
-DrawOrderWalk::DrawOrderWalk() {
-    if (walkNesting++ == 0) walk = ++walks;
-}
-DrawOrderWalk::~DrawOrderWalk() {
-    if (--walkNesting == 0) walk = 0;
-}
-
 int DrawDepth(const SceneObject* o) {
-    if (walk && o->drawDepthWalk_ == walk) return o->drawDepth_;
+    const uint64_t shape = TreeShape::Epoch(), active = ActiveFlag::Epoch();
+    if (o->drawDepthShape_ == shape && o->drawDepthActive_ == active) return o->drawDepth_;
     int d = o->depth;
     if (d == 0 && !DrawsItself(o)) {
         int least = INT_MAX;
@@ -37,7 +27,8 @@ int DrawDepth(const SceneObject* o) {
             if (k->ActiveSelf()) least = std::min(least, DrawDepth(k.get()));
         d = least == INT_MAX ? 0 : least;
     }
-    o->drawDepthWalk_ = walk;
+    o->drawDepthShape_ = shape;
+    o->drawDepthActive_ = active;
     o->drawDepth_ = d;
     return d;
 }

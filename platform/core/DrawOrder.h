@@ -11,20 +11,12 @@
 
 namespace fw {
 
-// The depth an object sorts by among its siblings.
+// The depth an object sorts by among its siblings. Kept on the object while the tree's shape
+// (TreeShape, ActiveFlag) stands still, so the draw list and the hit test of a frame, and the
+// frames after, work each one out once.
 int DrawDepth(const SceneObject* o);
 // The object's active children in draw order (inactive ones draw nothing).
 void ChildrenInDrawOrder(const SceneObject* o, std::vector<const SceneObject*>& out);
-
-// While one lives, the tree is read and not changed (a draw list being built, a hit test), so
-// each object's draw depth is worked out once, not again for every level above it.
-class DrawOrderWalk {
-public:
-    DrawOrderWalk();
-    ~DrawOrderWalk();
-    DrawOrderWalk(const DrawOrderWalk&) = delete;
-    DrawOrderWalk& operator=(const DrawOrderWalk&) = delete;
-};
 
 // Visits every active object below `root` (root included) in draw order.
 void VisitInDrawOrder(const SceneObject* root, const std::function<void(const SceneObject*)>& fn);

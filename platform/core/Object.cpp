@@ -40,6 +40,7 @@ void SceneObject::SetParent(SceneObject* newParent) {
     }
     parent_ = newParent;
     ActiveFlag::Changed();
+    TreeShape::Changed();
     newParent->children_.push_back(self);
     if (scene_) scene_->RefreshActivation(this);
 }
@@ -93,6 +94,7 @@ float SceneObject::WorldRotationZ() const {
 void SceneObject::RemoveComponent(Component* c) {
     if (!c || c->object_ != this || c->removed_) return;
     c->removed_ = true;
+    TreeShape::Changed();
     if (!scene_) return;
     scene_->RefreshActivation(this);
     scene_->RemoveLater(c);
@@ -116,6 +118,7 @@ Handler SceneObject::FindHandler(const std::string& handlerName) const {
 Component* SceneObject::Attach(std::shared_ptr<Component> c, bool awake) {
     c->object_ = this;
     components_.push_back(c);
+    TreeShape::Changed();
     if (!scene_ || !awake) return c.get();  // template builds register and wake later
     scene_->Register(c.get());
     {
@@ -134,6 +137,7 @@ Component::~Component() {
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    TreeShape::Changed();
     if (object_ && object_->InScene()) scene().RefreshActivation(object_);
 }
 

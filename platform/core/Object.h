@@ -54,6 +54,33 @@ private:
     static inline std::atomic<uint64_t> epoch_{1};
 };
 
+// Counts changes to what a draw-order walk meets besides the active flags: objects made,
+// destroyed or moved to another parent, components added, enabled, disabled or taken away, and
+// depths. While this count and ActiveFlag's stand still, an order worked out before holds.
+class TreeShape {
+public:
+    static void Changed() { epoch_.fetch_add(1, std::memory_order_relaxed); }
+    static uint64_t Epoch() { return epoch_.load(std::memory_order_relaxed); }
+
+private:
+    static inline std::atomic<uint64_t> epoch_{1};
+};
+
+// An object's depth, which moves TreeShape's count when it changes.
+class DepthValue {
+public:
+    DepthValue(int d = 0) : d_(d) {}
+    operator int() const { return d_; }
+    DepthValue& operator=(int d) {
+        if (d != d_) TreeShape::Changed();
+        d_ = d;
+        return *this;
+    }
+
+private:
+    int d_;
+};
+
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
 public:
     // `scene` is null only for the detached trees that check a template at load time.
@@ -66,7 +93,7 @@ public:
     Vec3 localPosition;
     Vec3 localScale = Vec3::One();
     Vec3 localRotation;  // Euler angles in degrees; only z turns a 2D picture
-    int depth = 0;       // draw order: higher depth is drawn later (on top); ties go by tree order
+    DepthValue depth = 0;  // draw order: higher depth is drawn later (on top); ties go by tree order
     float alpha = 1;     // multiplies the alpha of every widget below
 
     Scene& scene() const { return *scene_; }
@@ -129,8 +156,8 @@ private:
     // for every component several times a frame, and the walk to the root was most of its cost.
     mutable uint64_t activeAt_ = 0;
     mutable bool activeInHierarchy_ = false;
-    // DrawDepth's answer in the walk it was made in (DrawOrderWalk).
-    mutable uint64_t drawDepthWalk_ = 0;
+    // DrawDepth's answer and the shape counts it was made at.
+    mutable uint64_t drawDepthShape_ = 0, drawDepthActive_ = 0;
     mutable int drawDepth_ = 0;
     friend int DrawDepth(const SceneObject* o);
     bool destroyPending_ = false;

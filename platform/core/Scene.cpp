@@ -70,6 +70,7 @@ SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
     SceneObject* p = parent ? parent : root_.get();
     obj->parent_ = p;
     p->children_.push_back(obj);
+    TreeShape::Changed();
     return obj.get();
 }
 
@@ -348,33 +349,32 @@ void Scene::PointerMoved(Vec3 p) {
 }
 void Scene::PointerLeft() { hover_.reset(); }
 
-// The button drawn last under the finger is the one on top.
-// Last drawn first: the first button found is the topmost, and the search ends there.
-static Button* TopmostButtonAt(const SceneObject* o, Vec3 p) {
-    if (!o->ActiveSelf()) return nullptr;
-    if (!o->children().empty()) {
-        thread_local std::vector<std::vector<const SceneObject*>> orders;  // one per tree level
-        thread_local size_t level = 0;
-        if (orders.size() <= level) orders.resize(level + 1);
-        std::vector<const SceneObject*> order = std::move(orders[level]);
-        ChildrenInDrawOrder(o, order);
-        ++level;
-        Button* hit = nullptr;
-        for (auto it = order.rbegin(); it != order.rend() && !hit; ++it) hit = TopmostButtonAt(*it, p);
-        --level;
-        orders[level] = std::move(order);
-        if (hit) return hit;
-    }
-    const auto& comps = o->components();
-    for (auto it = comps.rbegin(); it != comps.rend(); ++it)
-        if (Button* b = (*it)->AsButton())
-            if (b->IsActiveAndEnabled() && b->Contains(p)) return b;
-    return nullptr;
+// The buttons in draw order (an object's own before its children's), kept while the tree's shape
+// stands still: the board's aim asks every frame, and sorting the tree was most of it. The
+// button drawn last under the finger is the one on top, so the search runs from the end.
+static void ButtonsInDrawOrder(const SceneObject* o, std::vector<Button*>& out, size_t level) {
+    if (!o->ActiveSelf()) return;
+    for (auto& c : o->components())
+        if (Button* b = c->AsButton()) out.push_back(b);
+    if (o->children().empty()) return;
+    thread_local std::vector<std::vector<const SceneObject*>> orders;  // one per tree level
+    if (orders.size() <= level) orders.resize(level + 1);
+    std::vector<const SceneObject*> order = std::move(orders[level]);
+    ChildrenInDrawOrder(o, order);
+    for (const SceneObject* k : order) ButtonsInDrawOrder(k, out, level + 1);
+    orders[level] = std::move(order);
 }
 
 Button* Scene::HitTest(Vec3 p) const {
-    const DrawOrderWalk walk;
-    return TopmostButtonAt(root_.get(), p);
+    if (hitShape_ != TreeShape::Epoch() || hitActive_ != ActiveFlag::Epoch()) {
+        hitOrder_.clear();
+        ButtonsInDrawOrder(root_.get(), hitOrder_, 0);
+        hitShape_ = TreeShape::Epoch();
+        hitActive_ = ActiveFlag::Epoch();
+    }
+    for (auto it = hitOrder_.rbegin(); it != hitOrder_.rend(); ++it)
+        if ((*it)->IsActiveAndEnabled() && (*it)->Contains(p)) return *it;
+    return nullptr;
 }
 
 bool Scene::TakesTaps(const SceneObject* obj) const {
@@ -437,6 +437,7 @@ void Scene::DestroyNow(SceneObject* obj) {
     }
     obj->parent_ = nullptr;
     ActiveFlag::Changed();
+    TreeShape::Changed();
 }
 
 void Scene::RunDestroys() {
@@ -457,6 +458,7 @@ void Scene::RunDestroys() {
             Guard("OnDestroy", [&] { c->OnDestroy(); });
             auto& list = c->object_->components_;
             list.erase(std::remove(list.begin(), list.end(), c), list.end());
+            TreeShape::Changed();
         }
     }
     // The slots of freed components go; the others keep their order.

@@ -177,6 +177,9 @@ private:
     uint64_t frame_ = 0;
     std::optional<Vec3> hover_;
     uint64_t pointerUses_ = 0;
+    // HitTest's buttons in draw order and the shape counts they were listed at.
+    mutable std::vector<Button*> hitOrder_;
+    mutable uint64_t hitShape_ = 0, hitActive_ = 0;
 };
 
 template <class T>

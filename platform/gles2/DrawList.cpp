@@ -209,15 +209,49 @@ void Within(const DrawList& list, const CanvasRect& area, DrawList& out) {
     }
 }
 
+void DrawListBuilder::Flatten(const Scene& scene) const {
+    steps_.clear();
+    drawn_.clear();
+    std::vector<std::vector<const SceneObject*>> orders;  // one per tree level, reused
+    auto visit = [&](auto&& self, const SceneObject* o, uint32_t parent, size_t level) -> void {
+        if (!o->ActiveSelf()) return;
+        const uint32_t step = static_cast<uint32_t>(steps_.size());
+        steps_.push_back({o, parent, static_cast<uint32_t>(drawn_.size()), 0});
+        const Button* button = nullptr;
+        for (auto& other : o->components())
+            if (!button) button = other->AsButton();
+        for (auto& comp : o->components()) {
+            // Widgets say what they are: a cast per component costs more than the drawing.
+            const Component::Drawn type = comp->DrawnAs();
+            if (!comp->enabled() || type == Component::Drawn::Nothing) continue;
+            drawn_.push_back({comp.get(), type, button});
+        }
+        steps_[step].drawnCount = static_cast<uint32_t>(drawn_.size()) - steps_[step].firstDrawn;
+        if (o->children().empty()) return;
+        if (orders.size() <= level) orders.resize(level + 1);
+        ChildrenInDrawOrder(o, orders[level]);
+        for (size_t i = 0; i < orders[level].size(); ++i) self(self, orders[level][i], step, level + 1);
+    };
+    visit(visit, scene.root(), kNoParent, 0);
+    flattenedScene_ = &scene;
+    flattenedShape_ = TreeShape::Epoch();
+    flattenedActive_ = ActiveFlag::Epoch();
+}
+
 void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
     out.Clear();
     out.camera = scene.mainCamera ? scene.mainCamera->localPosition : Vec3{};
+    // The walk's order is worked out again only when the tree's shape has changed: a still
+    // scene or a pulse changes values alone, and sorting the tree was most of a build.
+    if (flattenedScene_ != &scene || flattenedShape_ != TreeShape::Epoch() || flattenedActive_ != ActiveFlag::Epoch())
+        Flatten(scene);
     Emitter emit{out};
     const SpriteCatalog& sprites = const_cast<Scene&>(scene).sprites();
     const uint32_t build = ++build_;
     // The layout kept for this widget if it was made from `key`, else a fresh one to fill.
-    auto layoutOf = [&](const Component* c, std::string_view key, bool& fresh) -> Layout& {
-        Layout& l = layouts_[c];
+    auto layoutOf = [&](DrawnWidget& w, std::string_view key, bool& fresh) -> Layout& {
+        if (!w.layout) w.layout = &layouts_[w.widget];
+        Layout& l = *w.layout;
         fresh = l.used == 0 || l.key != key;
         if (fresh) {
             l.key.assign(key);
@@ -228,86 +262,83 @@ void DrawListBuilder::Build(const Scene& scene, DrawList& out) const {
         return l;
     };
     std::string key;
-    std::vector<std::vector<const SceneObject*>> orders;  // one per tree level, reused
-
-    auto visit = [&](auto&& self, const SceneObject* o, const Affine& parent, float parentAlpha, size_t level) -> void {
-        if (!o->ActiveSelf()) return;
-        const Affine m = parent * Affine::Local(*o);
+    thread_local std::vector<Affine> transforms;
+    thread_local std::vector<float> alphas;
+    transforms.resize(steps_.size());
+    alphas.resize(steps_.size());
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        const Step& step = steps_[i];
+        const SceneObject* o = step.object;
+        const Affine m = (step.parent == kNoParent ? Affine{} : transforms[step.parent]) * Affine::Local(*o);
+        const float parentAlpha = step.parent == kNoParent ? 1.f : alphas[step.parent];
         const float alpha = parentAlpha * o->alpha;
-        if (alpha > 0.002f) {
-            for (auto& comp : o->components()) {
-                if (!comp->enabled()) continue;
-                bool fresh = false;
-                // Widgets say what they are: a cast per component and frame costs more than the drawing.
-                const Component::Drawn type = comp->DrawnAs();
-                if (type == Component::Drawn::Nothing) continue;
-                if (type == Component::Drawn::Sprite) {
-                    auto* s = static_cast<const Sprite*>(comp.get());
-                    if (s->width <= 0 || s->height <= 0) continue;
-                    const Button* button = nullptr;
-                    for (auto& other : o->components())
-                        if (!button) button = other->AsButton();
-                    const bool pressed = button && button->pressed;
-                    const std::string& name = sprites.Variant(s->spriteName);
-                    key.assign("S").append(name);  // each kind its own tag, as widgets' addresses are reused
-                    if (pressed) key.push_back('\1');
-                    Layout& l = layoutOf(s, key, fresh);
-                    if (fresh) {
-                        // A pressed button shows its "_down" picture where the atlas has one.
-                        if (pressed) l.uv = atlas_.Find(name + "_down");
-                        if (!l.uv) l.uv = atlas_.Find(name);
-                    }
-                    if (!l.uv) continue;
-                    emit.Quad(BatchKind::Sprite, m, -s->width / 2, -s->height / 2, s->width / 2, s->height / 2, *l.uv, s->color, alpha);
-                } else if (type == Component::Drawn::Particles) {
-                    auto* ps = static_cast<const ParticleSystem*>(comp.get());
-                    // Particles live in canvas space, left behind where they were emitted.
-                    key.assign("P").append(ps->sprite);
-                    Layout& l = layoutOf(ps, key, fresh);
-                    if (fresh) l.uv = atlas_.Find(ps->sprite);
-                    if (!l.uv || ps->lifetime <= 0) continue;
-                    for (const ParticleSystem::Particle& p : ps->particles()) {
-                        const float t = p.age / ps->lifetime;
-                        const float half = Lerp(ps->startSize, ps->endSize, t) / 2;
-                        const Affine at{1, 0, 0, 1, p.position.x, p.position.y};
-                        emit.Quad(BatchKind::Sprite, at, -half, -half, half, half, *l.uv, ps->startColor, parentAlpha * (1 - t));
-                    }
-                } else if (type == Component::Drawn::SymbolLabel) {
-                    auto* sl = static_cast<const SymbolLabel*>(comp.get());
-                    key.assign("Y").append(sl->text).append(sprites.variant());
-                    key.append(reinterpret_cast<const char*>(&sl->spacing), sizeof sl->spacing);
-                    key.append(reinterpret_cast<const char*>(&sl->glyphHeight), sizeof sl->glyphHeight);
-                    key.push_back(static_cast<char>(sl->align));
-                    Layout& l = layoutOf(sl, key, fresh);
-                    if (fresh) LayOutSymbols(*sl, sprites, l);
-                    for (const GlyphQuad& g : l.quads) emit.Quad(BatchKind::Sprite, m, g.x0, g.y0, g.x1, g.y1, g.uv, sl->color, alpha);
-                } else if (type == Component::Drawn::Label) {
-                    auto* lb = static_cast<const Label*>(comp.get());
-                    const std::string& shown = lb->Shown();
-                    if (!font_ || shown.empty() || font_->size <= 0) continue;
-                    key.assign("L").append(shown);
-                    key.append(reinterpret_cast<const char*>(&lb->fontSize), sizeof lb->fontSize);
-                    key.append(reinterpret_cast<const char*>(&lb->maxWidth), sizeof lb->maxWidth);
-                    key.push_back(static_cast<char>(lb->align));
-                    Layout& l = layoutOf(lb, key, fresh);
-                    if (fresh) LayOutText(*lb, l);
-                    for (const GlyphQuad& g : l.quads)
-                        emit.Quad(BatchKind::Text, m, g.x0, g.y0, g.x1, g.y1, g.uv, lb->color, alpha, lb->outline);
+        transforms[i] = m;
+        alphas[i] = alpha;
+        if (alpha <= 0.002f) continue;
+        for (uint32_t k = step.firstDrawn, end = step.firstDrawn + step.drawnCount; k < end; ++k) {
+            DrawnWidget& w = drawn_[k];
+            bool fresh = false;
+            if (w.type == Component::Drawn::Sprite) {
+                auto* s = static_cast<const Sprite*>(w.widget);
+                if (s->width <= 0 || s->height <= 0) continue;
+                const bool pressed = w.button && w.button->pressed;
+                const std::string& name = sprites.Variant(s->spriteName);
+                key.assign("S").append(name);  // each kind its own tag, as widgets' addresses are reused
+                if (pressed) key.push_back('\1');
+                Layout& l = layoutOf(w, key, fresh);
+                if (fresh) {
+                    // A pressed button shows its "_down" picture where the atlas has one.
+                    if (pressed) l.uv = atlas_.Find(name + "_down");
+                    if (!l.uv) l.uv = atlas_.Find(name);
                 }
+                if (!l.uv) continue;
+                emit.Quad(BatchKind::Sprite, m, -s->width / 2, -s->height / 2, s->width / 2, s->height / 2, *l.uv, s->color, alpha);
+            } else if (w.type == Component::Drawn::Particles) {
+                auto* ps = static_cast<const ParticleSystem*>(w.widget);
+                // Particles live in canvas space, left behind where they were emitted.
+                key.assign("P").append(ps->sprite);
+                Layout& l = layoutOf(w, key, fresh);
+                if (fresh) l.uv = atlas_.Find(ps->sprite);
+                if (!l.uv || ps->lifetime <= 0) continue;
+                for (const ParticleSystem::Particle& p : ps->particles()) {
+                    const float t = p.age / ps->lifetime;
+                    const float half = Lerp(ps->startSize, ps->endSize, t) / 2;
+                    const Affine at{1, 0, 0, 1, p.position.x, p.position.y};
+                    emit.Quad(BatchKind::Sprite, at, -half, -half, half, half, *l.uv, ps->startColor, parentAlpha * (1 - t));
+                }
+            } else if (w.type == Component::Drawn::SymbolLabel) {
+                auto* sl = static_cast<const SymbolLabel*>(w.widget);
+                key.assign("Y").append(sl->text).append(sprites.variant());
+                key.append(reinterpret_cast<const char*>(&sl->spacing), sizeof sl->spacing);
+                key.append(reinterpret_cast<const char*>(&sl->glyphHeight), sizeof sl->glyphHeight);
+                key.push_back(static_cast<char>(sl->align));
+                Layout& l = layoutOf(w, key, fresh);
+                if (fresh) LayOutSymbols(*sl, sprites, l);
+                for (const GlyphQuad& g : l.quads) emit.Quad(BatchKind::Sprite, m, g.x0, g.y0, g.x1, g.y1, g.uv, sl->color, alpha);
+            } else if (w.type == Component::Drawn::Label) {
+                auto* lb = static_cast<const Label*>(w.widget);
+                const std::string& shown = lb->Shown();
+                if (!font_ || shown.empty() || font_->size <= 0) continue;
+                key.assign("L").append(shown);
+                key.append(reinterpret_cast<const char*>(&lb->fontSize), sizeof lb->fontSize);
+                key.append(reinterpret_cast<const char*>(&lb->maxWidth), sizeof lb->maxWidth);
+                key.push_back(static_cast<char>(lb->align));
+                Layout& l = layoutOf(w, key, fresh);
+                if (fresh) LayOutText(*lb, l);
+                for (const GlyphQuad& g : l.quads)
+                    emit.Quad(BatchKind::Text, m, g.x0, g.y0, g.x1, g.y1, g.uv, lb->color, alpha, lb->outline);
             }
         }
-        if (o->children().empty()) return;
-        if (orders.size() <= level) orders.resize(level + 1);
-        ChildrenInDrawOrder(o, orders[level]);
-        for (size_t i = 0; i < orders[level].size(); ++i) self(self, orders[level][i], m, alpha, level + 1);
-    };
-    const DrawOrderWalk walk;
-    visit(visit, scene.root(), Affine{}, 1.f, 0);
+    }
 
-    // Layouts of widgets that are gone (or hidden for long) are dropped now and then.
-    if (layouts_.size() > 4096 || build % 600 == 0)
+    // Layouts of widgets that are gone (or hidden for long) are dropped now and then; the kept
+    // order holds pointers to them, so it is worked out again.
+    if (layouts_.size() > 4096 || build % 600 == 0) {
+        const size_t had = layouts_.size();
         for (auto it = layouts_.begin(); it != layouts_.end();)
             it = build - it->second.used > 600 ? layouts_.erase(it) : std::next(it);
+        if (layouts_.size() != had) flattenedScene_ = nullptr;
+    }
 }
 
 void DrawListBuilder::LayOutSymbols(const SymbolLabel& sl, const SpriteCatalog& sprites, Layout& l) const {

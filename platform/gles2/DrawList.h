@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace fw {
 
 class Scene;
 class BakedFont;
-class Component;
 class Label;
 class SymbolLabel;
 class SpriteCatalog;
@@ -99,6 +99,8 @@ void Within(const DrawList& list, const CanvasRect& area, DrawList& out);
 class DrawListBuilder {
 public:
     DrawListBuilder(const AtlasTable& atlas, const BakedFont* font) : atlas_(atlas), font_(font) {}
+    // A copy starts with nothing kept: the kept order points into its own layouts.
+    DrawListBuilder(const DrawListBuilder& o) : atlas_(o.atlas_), font_(o.font_) {}
     // Rebuilds `out` from the scene; reuses its storage.
     void Build(const Scene& scene, DrawList& out) const;
 
@@ -116,6 +118,27 @@ public:
     };
 
 private:
+    // The walk's order, kept while the tree's shape stands still (TreeShape and ActiveFlag
+    // counts): which objects are met, in draw order, each with its parent's step and the
+    // widgets it draws. Values (transforms, colours, pictures, texts) are read every build.
+    struct DrawnWidget {
+        const Component* widget;
+        Component::Drawn type;
+        const Button* button;      // the object's button, whose press picks the picture
+        Layout* layout = nullptr;  // its entry in layouts_, once looked up
+    };
+    struct Step {
+        const SceneObject* object;
+        uint32_t parent;  // kNoParent for the root
+        uint32_t firstDrawn, drawnCount;
+    };
+    static constexpr uint32_t kNoParent = UINT32_MAX;
+    void Flatten(const Scene& scene) const;
+    mutable std::vector<Step> steps_;
+    mutable std::vector<DrawnWidget> drawn_;
+    mutable const Scene* flattenedScene_ = nullptr;
+    mutable uint64_t flattenedShape_ = 0, flattenedActive_ = 0;
+
     void LayOutSymbols(const SymbolLabel& label, const SpriteCatalog& sprites, Layout& l) const;
     void LayOutText(const Label& label, Layout& l) const;
     const AtlasTable& atlas_;

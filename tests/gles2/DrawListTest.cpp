@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -268,6 +270,80 @@ TEST(DrawListTest, ALabelTooWideForItsRoomIsDrawnSmallerToFit) {
     const float shortWidth = drawnWidth();
     label->maxWidth = 0;
     EXPECT_FLOAT_EQ(drawnWidth(), shortWidth);
+}
+
+// The builder keeps the walk's order while the tree's shape stands still. Every change that can
+// move a widget in that order (or add or take one) must move the shape counts, and after each the
+// kept builder draws what a new one does; value changes alone move nothing and are still seen.
+TEST(DrawListTest, AKeptOrderFollowsEveryChangeOfTheTree) {
+    Fixture f;
+    fw::Scene& scene = f.scene;
+    auto add = [&](const char* name, fw::SceneObject* parent, const char* sprite, float x, int depth) {
+        fw::SceneObject* o = scene.CreateObject(name, parent);
+        o->localPosition = {x, 0, 0};
+        o->depth = depth;
+        auto* s = o->AddComponent<fw::Sprite>();
+        s->spriteName = sprite;
+        s->width = s->height = 10;
+        return o;
+    };
+    fw::SceneObject* a = add("a", nullptr, "a", 20, 1);
+    fw::SceneObject* b = add("b", nullptr, "b", 40, 2);
+    fw::SceneObject* c = add("c", a, "b", 5, 0);
+    fw::SceneObject* later = nullptr;
+    const fw::DrawListBuilder kept(f.atlas, nullptr);
+    struct Case {
+        const char* change;
+        bool shape;  // must move the shape counts
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"a depth above b", true, [&] { a->depth = 3; }},
+        {"b hidden", true, [&] { b->SetActive(false); }},
+        {"b shown", true, [&] { b->SetActive(true); }},
+        {"c moved under b", true, [&] { c->SetParent(b); }},
+        {"a sprite disabled", true, [&] { a->GetComponent<fw::Sprite>()->SetEnabled(false); }},
+        {"a sprite enabled", true, [&] { a->GetComponent<fw::Sprite>()->SetEnabled(true); }},
+        {"a second sprite on b", true, [&] {
+             auto* s = b->AddComponent<fw::Sprite>();
+             s->spriteName = "a";
+             s->width = s->height = 4;
+         }},
+        {"a new object", true, [&] { later = add("later", a, "a", -30, -1); }},
+        {"a pressed button on c", true, [&] { c->AddComponent<fw::Button>()->pressed = true; }},
+        {"b's first sprite taken away", true, [&] {
+             b->RemoveComponent(b->GetComponent<fw::Sprite>());
+             scene.Frame(0.01);
+         }},
+        {"the new object destroyed", true, [&] {
+             scene.Destroy(later);
+             scene.Frame(0.01);
+         }},
+        {"values: a moved, c renamed, b faded", false, [&] {
+             a->localPosition.x = 70;
+             c->GetComponent<fw::Sprite>()->spriteName = "a";
+             b->alpha = 0.5f;
+         }},
+    };
+    auto same = [](const fw::DrawList& x, const fw::DrawList& y) {
+        return x.vertices.size() == y.vertices.size() && x.batches.size() == y.batches.size() &&
+               std::memcmp(x.vertices.data(), y.vertices.data(), x.vertices.size() * sizeof(fw::Vertex)) == 0 &&
+               std::equal(x.batches.begin(), x.batches.end(), y.batches.begin(), [](const fw::Batch& p, const fw::Batch& q) {
+                   return p.kind == q.kind && p.first == q.first && p.count == q.count;
+               });
+    };
+    f.Build(kept);
+    for (const Case& k : cases) {
+        const fw::DrawList before = f.list;
+        const uint64_t shape = fw::TreeShape::Epoch(), active = fw::ActiveFlag::Epoch();
+        k.apply();
+        EXPECT_EQ(fw::TreeShape::Epoch() != shape || fw::ActiveFlag::Epoch() != active, k.shape) << k.change;
+        f.Build(kept);
+        fw::DrawList fresh;
+        fw::DrawListBuilder(f.atlas, nullptr).Build(scene, fresh);
+        EXPECT_TRUE(same(f.list, fresh)) << k.change;
+        EXPECT_FALSE(same(f.list, before)) << k.change << " shows";
+    }
 }
 
 }  // namespace

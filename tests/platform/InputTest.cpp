@@ -1,5 +1,7 @@
 // The input phase: keys and taps in the order they came, the guard of a screen that has just
 // opened, and the pointer's moves.
+#include <functional>
+
 #include "platform/core/Keys.h"
 #include "platform/core/Widgets.h"
 #include "tests/platform/SceneFixture.h"
@@ -113,6 +115,42 @@ TEST_F(Input, ThePointerSaysWhereItHoversAndCountsItsUses) {
     EXPECT_EQ(scene.PointerUses(), start + 3);
     scene.PointerLeft();
     EXPECT_FALSE(scene.HoverPoint());
+}
+
+// The hit test keeps its buttons' order between frames; each change of the tree that moves which
+// button is on top is seen at the next test, and moves, which change no order, are too.
+TEST_F(Input, TheTopmostButtonFollowsEveryChangeOfTheTree) {
+    fw::Button* low = AddButton("low", 1);
+    fw::Button* high = AddButton("high", 2);
+    fw::SceneObject* other = scene.CreateObject("other", root);
+    other->depth = 5;
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        fw::Button* top;
+    };
+    const Case cases[] = {
+        {"as made", [] {}, high},
+        {"depths swapped", [&] { low->gameObject()->depth = 3; }, low},
+        {"the top one hidden", [&] { low->gameObject()->SetActive(false); }, high},
+        {"shown again", [&] { low->gameObject()->SetActive(true); }, low},
+        {"its button disabled", [&] { low->SetEnabled(false); }, high},
+        {"enabled, and high moved under a higher parent", [&] {
+             low->SetEnabled(true);
+             high->gameObject()->SetParent(other);
+         }, high},
+        {"high moved away", [&] { high->gameObject()->localPosition = {500, 0, 0}; }, low},
+        {"a new button on top", [&] { AddButton("newest", 9); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        fw::Button* hit = scene.HitTest({0, 0, 0});
+        if (c.top) EXPECT_EQ(hit, c.top) << c.change;
+        else EXPECT_TRUE(hit && hit->arg == "newest") << c.change;
+    }
+    scene.Destroy(scene.HitTest({0, 0, 0})->gameObject());
+    Step();
+    EXPECT_EQ(scene.HitTest({0, 0, 0}), low) << "the newest destroyed";
 }
 
 }  // namespace
