@@ -70,7 +70,13 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     host_->scene = &s;
     host_->receiver = AdManager::kObjectName;
     s.random().Seed(options.seeded ? options.seed : std::random_device{}());
+#ifdef __EMSCRIPTEN__
+    // The page always names its preloaded folder: the desktop's search beside the program (and
+    // the file system library it needs) stays out of the page's download.
+    const std::string data = options.assetsDir;
+#else
     const std::string data = options.assetsDir.empty() ? FindDataDir() : options.assetsDir;
+#endif
     if (data.empty()) throw std::runtime_error("the game's data is not beside the program (assets/ or ../share/cubefall/)");
     s.resources().SetRoot(data);
 

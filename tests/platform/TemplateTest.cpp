@@ -127,6 +127,35 @@ TEST_F(Templates, InstanceGetsNodesComponentsAndFields) {
     EXPECT_EQ(board->enables, 1);
 }
 
+// Loaded with the scene's own catalogue, the first instance is the load's checked build, woken
+// as any: every instance (under an active or an inactive layer, or prepared for a pool) is a
+// whole tree of its own, alike.
+TEST_F(Templates, TheLoadsBuildIsTheFirstInstanceOfMany) {
+    auto t = fw::Template::Parse(json::parse(kPopup).dump(), kFile, scene.sprites());
+    auto* off = scene.CreateObject("off");
+    off->SetActive(false);
+    std::vector<fw::SceneObject*> roots{t->Instantiate(scene, nullptr), t->Instantiate(scene, off)};
+    fw::Template::Prepared spare = t->Prepare(scene.sprites());
+    roots.push_back(fw::Template::Adopt(std::move(spare), scene, nullptr));
+    for (size_t i = 0; i < roots.size(); ++i) {
+        SCOPED_TRACE(i);
+        fw::SceneObject* root = roots[i];
+        EXPECT_EQ(root->parent(), i == 1 ? off : scene.root());
+        auto* board = root->GetComponent<Scoreboard>();
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->scoreNode, root->Find("Panel/Score"));
+        EXPECT_EQ(board->show, fw::FindTween<fw::TweenScale>(root->Find("Panel"), "show"));
+        EXPECT_EQ(board->awakes, 1);
+        EXPECT_EQ(board->enables, i == 1 ? 0 : 1);
+        EXPECT_EQ(root->Find("Panel")->GetComponent<fw::Sprite>()->width, 400);
+        for (size_t k = 0; k < i; ++k) EXPECT_NE(root->Find("Panel"), roots[k]->Find("Panel"));
+    }
+    scene.Destroy(roots[0]);
+    Step();
+    EXPECT_EQ(roots[1]->GetComponent<Scoreboard>()->best, 7);
+    EXPECT_EQ(t->Instantiate(scene, nullptr)->GetComponent<Scoreboard>()->title, "Best");
+}
+
 TEST_F(Templates, UnderAnInactiveParentTheInstanceStaysOff) {
     auto t = Parse(json::parse(kPopup));
     auto* layer = scene.CreateObject("layer");
