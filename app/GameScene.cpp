@@ -81,9 +81,19 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     s.resources().SetRoot(data);
 
     std::string catalog;
-    if (!s.resources().ReadText("sprites.json", catalog))
-        throw std::runtime_error("no sprite catalogue in " + s.resources().root());
-    s.sprites().LoadJson(catalog, s.resources().FullPath("sprites.json"));
+    if (!options.spriteTable.empty()) {
+        if (!fw::ReadWholeFile(options.spriteTable, catalog)) throw std::runtime_error("no sprite table at " + options.spriteTable);
+        s.sprites().LoadCompact(catalog, options.spriteTable);
+    } else {
+#ifdef __EMSCRIPTEN__
+        // The page always has its compact table: the text form's reader stays out of its code.
+        throw std::runtime_error("the page needs its sprite table");
+#else
+        if (!s.resources().ReadText("sprites.json", catalog))
+            throw std::runtime_error("no sprite catalogue in " + s.resources().root());
+        s.sprites().LoadJson(catalog, s.resources().FullPath("sprites.json"));
+#endif
+    }
     LoadTexts(s);
     const std::string stored = options.languageForced ? std::string() : StoredLanguage(s);
     if (!ShowLanguage(s, stored.empty() ? options.language : stored, false))

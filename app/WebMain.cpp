@@ -433,6 +433,7 @@ int main(int argc, char** argv) {
     cf_page_mark("main");
     GameOptions options;
     options.assetsDir = "/assets";  // the preloaded package (cmake/Web.cmake)
+    options.spriteTable = CUBEFALL_GENERATED_DIR "/sprites.bin";  // read without parsing text
     bool driven = false;
     try {
         ParseOptions(argc, argv, options, driven);

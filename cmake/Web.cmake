@@ -64,7 +64,7 @@ if(CUBEFALL_WEB_PROFILING)
   list(APPEND CUBEFALL_WEB_SIZE_FLAGS --profiling-funcs)
 endif()
 
-# The font and atlas tables in a form the page reads without parsing text.
+# The font, atlas and sprite tables in a form the page reads without parsing text.
 find_program(CUBEFALL_NODE node REQUIRED)
 set(font_table "${CMAKE_BINARY_DIR}/gen/font.bin")
 add_custom_command(OUTPUT "${font_table}"
@@ -81,7 +81,15 @@ add_custom_command(OUTPUT "${atlas_table}"
   DEPENDS "${CUBEFALL_NATIVE_ASSETS}/atlas.json" "${CMAKE_SOURCE_DIR}/web/atlas-table.mjs"
   COMMENT "The atlas table for the page"
   VERBATIM)
-add_custom_target(cubefall_tables DEPENDS "${font_table}" "${atlas_table}")
+# And the sprite list (web/sprite-table.mjs).
+set(sprite_table "${CMAKE_BINARY_DIR}/gen/sprites.bin")
+add_custom_command(OUTPUT "${sprite_table}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/gen"
+  COMMAND "${CUBEFALL_NODE}" "${CMAKE_SOURCE_DIR}/web/sprite-table.mjs" "${CMAKE_SOURCE_DIR}/assets/sprites.json" "${sprite_table}"
+  DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites.json" "${CMAKE_SOURCE_DIR}/web/sprite-table.mjs"
+  COMMENT "The sprite table for the page"
+  VERBATIM)
+add_custom_target(cubefall_tables DEPENDS "${font_table}" "${atlas_table}" "${sprite_table}")
 
 add_executable(cubefall_web app/WebMain.cpp)
 add_dependencies(cubefall_web cubefall_tables)
@@ -101,8 +109,9 @@ target_link_options(cubefall_web PRIVATE ${CUBEFALL_WEB_FLAGS} ${CUBEFALL_WEB_SI
   -sINVOKE_RUN=1 -sEXIT_RUNTIME=0
   "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
   "--preload-file=${atlas_table}@/gen/atlas.bin"
-  "--preload-file=${font_table}@/gen/font.bin")
-set_property(TARGET cubefall_web APPEND PROPERTY LINK_DEPENDS "${atlas_table}" "${font_table}")
+  "--preload-file=${font_table}@/gen/font.bin"
+  "--preload-file=${sprite_table}@/gen/sprites.bin")
+set_property(TARGET cubefall_web APPEND PROPERTY LINK_DEPENDS "${atlas_table}" "${font_table}" "${sprite_table}")
 
 # The finished page: our HTML and host script, the service worker with its file list, the
 # manifest and icons, the atlas as lossless WebP and the clips as Ogg Vorbis.
