@@ -13,6 +13,7 @@
 //                                 ONLY=start,network,download,idle,clears (default all)
 //                                 BEFORE=DIR another build of the site (an older commit's), whose
 //                                 start is measured in the same interleaved rounds
+//                                 QUIET=ms a start round leaves the page alone (1500; 0: at once)
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -22,6 +23,7 @@ import { serve } from "../../web/serve.mjs";
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const RUNS = Number(process.env.RUNS || 9);
 const DPR = Number(process.env.DPR || 3);
+const QUIET = Number(process.env.QUIET ?? 1500);  // ms a start round leaves the page alone
 const ONLY = new Set((process.env.ONLY || "start,network,download,idle,clears").split(","));
 const median = (a) => { const s = [...a].sort((x, y) => x - y); return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2; };
 const pct = (a, p) => { const s = [...a].sort((x, y) => x - y); return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)]; };
@@ -48,15 +50,22 @@ if (ONLY.has("start")) {
   for (let i = 0; i < RUNS; i++) {
     for (const which of beforeSite ? ["floor", "before", "game"] : ["floor", "game"]) {
       const { ctx, page } = await fresh();
+      // Nothing of the tool's own runs in the page while it starts (its waiting helper is a
+      // script of about 12 ms put into the page, which would land inside the game's start): the
+      // round waits outside the page first, then reads the page's own first-frame time.
+      const untouched = () => page.waitForTimeout(QUIET);
       if (which === "floor") {
-        await page.goto(floorSite.url + "empty.html");
+        await page.goto(floorSite.url + "empty.html", { waitUntil: "commit" });
+        await untouched();
         floor.push(await page.waitForFunction(() => window.firstFrameMs).then((h) => h.jsonValue()));
       } else if (which === "before") {
-        await page.goto(beforeSite.url + "?no-sw");
+        await page.goto(beforeSite.url + "?no-sw", { waitUntil: "commit" });
+        await untouched();
         await waitFirstFrame(page);
         before.push(await page.evaluate(() => Cubefall.firstFrameMs));
       } else {
-        await page.goto(site.url + "?no-sw");
+        await page.goto(site.url + "?no-sw", { waitUntil: "commit" });
+        await untouched();
         await waitFirstFrame(page);
         game.push(await page.evaluate(() => Cubefall.firstFrameMs));
         marks.push(await page.evaluate(() => Object.fromEntries(performance.getEntriesByType("mark").map((m) => [m.name.replace("cubefall:", ""), m.startTime])
