@@ -161,11 +161,14 @@
     }).catch((e) => {
       log("font texture on the main thread (" + e.message + ")");
       return fontOnMainThread(bytes);
-    }).finally(() => fontInWorker.terminate()))
+    }))
     .then((font) => {
       Cubefall.images.font = font;
       performance.mark("cubefall:font");
     });
+  // Its one job done (or never to come, the font missing), the worker goes.
+  const stopFontWorker = () => { if (fontInWorker) fontInWorker.terminate(); };
+  fontReady.then(stopFontWorker, stopFontWorker);
   // The game starts without them (its tables and scene need no pictures) and takes them as soon
   // as both are decoded; if its start is still to come, it finds them there.
   Promise.all([atlasReady, fontReady]).then(() => { if (Cubefall.ready) Module._cubefall_pictures(); },
