@@ -70,14 +70,30 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
     host_->scene = &s;
     host_->receiver = AdManager::kObjectName;
     s.random().Seed(options.seeded ? options.seed : std::random_device{}());
+#ifdef __EMSCRIPTEN__
+    // The page always names its preloaded folder: the desktop's search beside the program (and
+    // the file system library it needs) stays out of the page's download.
+    const std::string data = options.assetsDir;
+#else
     const std::string data = options.assetsDir.empty() ? FindDataDir() : options.assetsDir;
+#endif
     if (data.empty()) throw std::runtime_error("the game's data is not beside the program (assets/ or ../share/cubefall/)");
     s.resources().SetRoot(data);
 
     std::string catalog;
-    if (!s.resources().ReadText("sprites.json", catalog))
-        throw std::runtime_error("no sprite catalogue in " + s.resources().root());
-    s.sprites().LoadJson(catalog, s.resources().FullPath("sprites.json"));
+    if (!options.spriteTable.empty()) {
+        if (!fw::ReadWholeFile(options.spriteTable, catalog)) throw std::runtime_error("no sprite table at " + options.spriteTable);
+        s.sprites().LoadCompact(catalog, options.spriteTable);
+    } else {
+#ifdef __EMSCRIPTEN__
+        // The page always has its compact table: the text form's reader stays out of its code.
+        throw std::runtime_error("the page needs its sprite table");
+#else
+        if (!s.resources().ReadText("sprites.json", catalog))
+            throw std::runtime_error("no sprite catalogue in " + s.resources().root());
+        s.sprites().LoadJson(catalog, s.resources().FullPath("sprites.json"));
+#endif
+    }
     LoadTexts(s);
     const std::string stored = options.languageForced ? std::string() : StoredLanguage(s);
     if (!ShowLanguage(s, stored.empty() ? options.language : stored, false))

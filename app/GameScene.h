@@ -20,6 +20,9 @@ struct GameOptions {
     bool seeded = false;        // without a seed every run differs
     std::string dataDir;        // empty: settings in memory only
     std::string assetsDir;      // empty: the source tree's assets
+    // Not empty: the sprite list read from this compact table (the page's, laid out at build
+    // time) instead of the assets' sprites.json.
+    std::string spriteTable;
     bool clearData = false;
     int testLevel = 0;
     // The language shown: the stored choice, else this one (from the system); with

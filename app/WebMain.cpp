@@ -430,8 +430,10 @@ void ParseOptions(int argc, char** argv, GameOptions& options, bool& driven) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cf_page_mark("main");
     GameOptions options;
     options.assetsDir = "/assets";  // the preloaded package (cmake/Web.cmake)
+    options.spriteTable = CUBEFALL_GENERATED_DIR "/sprites.bin";  // read without parsing text
     bool driven = false;
     try {
         ParseOptions(argc, argv, options, driven);
@@ -453,6 +455,8 @@ int main(int argc, char** argv) {
     page->driven = driven;
     std::string err;
     if (!page->canvas.Open("#canvas", &err)) return Fail(err);
+    // The browser compiles the shaders while the scene is built; the textures only ask the result.
+    page->renderer.StartPrograms();
 
     cf_page_mark("context");
 
@@ -460,10 +464,11 @@ int main(int argc, char** argv) {
     // them, and the first frame waits only for the textures.
     const std::string gen = CUBEFALL_GENERATED_DIR;
     std::string json;
-    if (!fw::ReadWholeFile(gen + "/atlas.json", json) || !page->atlas.Load(json, &err))
-        return Fail("atlas table: " + gen + "/atlas.json " + err);
+    // The atlas and font tables as the build laid them out (web/atlas-table.mjs,
+    // web/font-table.mjs): read without parsing text.
+    if (!fw::ReadWholeFile(gen + "/atlas.bin", json)) return Fail(gen + "/atlas.bin cannot be read");
+    if (!page->atlas.LoadCompact(json, &err)) return Fail(gen + "/atlas.bin: " + err);
     std::string fontError;
-    // The font table as the build laid it out (web/font-table.mjs): read without parsing text.
     page->haveFont = fw::ReadWholeFile(gen + "/font.bin", json) && page->font.LoadCompact(json, &fontError);
     if (!page->haveFont) fw::Log::Write("cubefall: no text font (" + fontError + "); labels stay empty");
     page->builder = std::make_unique<fw::DrawListBuilder>(page->atlas, page->haveFont ? &page->font : nullptr);

@@ -64,7 +64,7 @@ if(CUBEFALL_WEB_PROFILING)
   list(APPEND CUBEFALL_WEB_SIZE_FLAGS --profiling-funcs)
 endif()
 
-# The font table in a form the page reads without parsing text.
+# The font, atlas and sprite tables in a form the page reads without parsing text.
 find_program(CUBEFALL_NODE node REQUIRED)
 set(font_table "${CMAKE_BINARY_DIR}/gen/font.bin")
 add_custom_command(OUTPUT "${font_table}"
@@ -73,10 +73,26 @@ add_custom_command(OUTPUT "${font_table}"
   DEPENDS "${CUBEFALL_NATIVE_ASSETS}/font.json" "${CMAKE_SOURCE_DIR}/web/font-table.mjs"
   COMMENT "The font table for the page"
   VERBATIM)
-add_custom_target(cubefall_font_table DEPENDS "${font_table}")
+# The atlas table likewise (web/atlas-table.mjs).
+set(atlas_table "${CMAKE_BINARY_DIR}/gen/atlas.bin")
+add_custom_command(OUTPUT "${atlas_table}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/gen"
+  COMMAND "${CUBEFALL_NODE}" "${CMAKE_SOURCE_DIR}/web/atlas-table.mjs" "${CUBEFALL_NATIVE_ASSETS}/atlas.json" "${atlas_table}"
+  DEPENDS "${CUBEFALL_NATIVE_ASSETS}/atlas.json" "${CMAKE_SOURCE_DIR}/web/atlas-table.mjs"
+  COMMENT "The atlas table for the page"
+  VERBATIM)
+# And the sprite list (web/sprite-table.mjs).
+set(sprite_table "${CMAKE_BINARY_DIR}/gen/sprites.bin")
+add_custom_command(OUTPUT "${sprite_table}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/gen"
+  COMMAND "${CUBEFALL_NODE}" "${CMAKE_SOURCE_DIR}/web/sprite-table.mjs" "${CMAKE_SOURCE_DIR}/assets/sprites.json" "${sprite_table}"
+  DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites.json" "${CMAKE_SOURCE_DIR}/web/sprite-table.mjs"
+  COMMENT "The sprite table for the page"
+  VERBATIM)
+add_custom_target(cubefall_tables DEPENDS "${font_table}" "${atlas_table}" "${sprite_table}")
 
 add_executable(cubefall_web app/WebMain.cpp)
-add_dependencies(cubefall_web cubefall_font_table)
+add_dependencies(cubefall_web cubefall_tables)
 cubefall_target(cubefall_web)
 target_link_libraries(cubefall_web PRIVATE cubefall_app cubefall_web_platform)
 target_compile_definitions(cubefall_web PRIVATE CUBEFALL_GENERATED_DIR="/gen")
@@ -92,9 +108,10 @@ target_link_options(cubefall_web PRIVATE ${CUBEFALL_WEB_FLAGS} ${CUBEFALL_WEB_SI
   -sEXPORTED_RUNTIME_METHODS=ccall,addRunDependency,removeRunDependency
   -sINVOKE_RUN=1 -sEXIT_RUNTIME=0
   "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
-  "--preload-file=${gen}/atlas.json@/gen/atlas.json"
-  "--preload-file=${font_table}@/gen/font.bin")
-set_property(TARGET cubefall_web APPEND PROPERTY LINK_DEPENDS "${gen}/atlas.json" "${font_table}")
+  "--preload-file=${atlas_table}@/gen/atlas.bin"
+  "--preload-file=${font_table}@/gen/font.bin"
+  "--preload-file=${sprite_table}@/gen/sprites.bin")
+set_property(TARGET cubefall_web APPEND PROPERTY LINK_DEPENDS "${atlas_table}" "${font_table}" "${sprite_table}")
 
 # The finished page: our HTML and host script, the service worker with its file list, the
 # manifest and icons, the atlas as lossless WebP and the clips as Ogg Vorbis.

@@ -62,7 +62,9 @@
     const w = Math.max(1, Math.round(r.width * devicePixelRatio)), h = Math.max(1, Math.round(r.height * devicePixelRatio));
     if (canvas.width !== w) canvas.width = w;
     if (canvas.height !== h) canvas.height = h;
-    canvas.getContext("webgl", { alpha: false, depth: false, stencil: false, antialias: false, preserveDrawingBuffer: true });
+    const gl = canvas.getContext("webgl", { alpha: false, depth: false, stencil: false, antialias: false, preserveDrawingBuffer: true });
+    // Where the browser has it, the shaders the game starts early compile beside its work.
+    if (gl) gl.getExtension("KHR_parallel_shader_compile");
   }
 
   // --- progress: bytes of what the first frame needs
@@ -119,22 +121,54 @@
     Cubefall.images.atlas = { width: table.width, height: table.height, parts };
     performance.mark("cubefall:atlas");
   });
-  // The font's grey into one channel: drawn, read back and picked (a worker would do it beside
-  // the main thread, but starting one costs more than the main thread's idle moment before the
-  // code has compiled, where this runs).
+  // The font's grey into one channel: drawn, read back and picked, in a worker of its own (made
+  // at once, so it has started by the time the bytes are in): on the main thread this would hold
+  // up the game's start by as long. Where a worker cannot do it, the main thread does.
+  function fontGrey(bitmap, w, h, canvas) {
+    const g = canvas.getContext("2d", { willReadFrequently: true });
+    g.drawImage(bitmap, 0, 0);
+    if (bitmap.close) bitmap.close();
+    const rgba = g.getImageData(0, 0, w, h).data, alpha = new Uint8Array(w * h);
+    for (let i = 0; i < alpha.length; i++) alpha[i] = rgba[4 * i];
+    return alpha;
+  }
+  function fontWorker() {
+    if (typeof Worker !== "function" || typeof OffscreenCanvas !== "function") return null;
+    const source = `"use strict";const fontGrey=${fontGrey};onmessage=(e)=>createImageBitmap(new Blob([e.data],{type:"image/webp"}),` +
+      `${JSON.stringify(bitmapOptions)}).then((b)=>{const w=b.width,h=b.height,alpha=fontGrey(b,w,h,new OffscreenCanvas(w,h));` +
+      `postMessage({width:w,height:h,alpha},[alpha.buffer]);}).catch((err)=>postMessage({error:String(err)}));`;
+    try {
+      const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+      const worker = new Worker(url);
+      URL.revokeObjectURL(url);
+      return worker;
+    } catch (e) {
+      return null;  // a policy that forbids workers from blobs
+    }
+  }
+  const fontInWorker = fontWorker();
+  const fontOnMainThread = (bytes) => createImageBitmap(new Blob([bytes], { type: "image/webp" }), bitmapOptions).then((bitmap) => {
+    const w = bitmap.width, h = bitmap.height;
+    const canvas = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(w, h) : Object.assign(document.createElement("canvas"), { width: w, height: h });
+    return { width: w, height: h, alpha: fontGrey(bitmap, w, h, canvas) };
+  });
   const fontReady = fetch("font.webp").then((r) => counted("font.webp", r))
-    .then((bytes) => createImageBitmap(new Blob([bytes], { type: "image/webp" }), bitmapOptions))
-    .then((bitmap) => {
-      const w = bitmap.width, h = bitmap.height;
-      const canvas = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(w, h) : Object.assign(document.createElement("canvas"), { width: w, height: h });
-      const g = canvas.getContext("2d", { willReadFrequently: true });
-      g.drawImage(bitmap, 0, 0);
-      if (bitmap.close) bitmap.close();
-      const rgba = g.getImageData(0, 0, w, h).data, alpha = new Uint8Array(w * h);
-      for (let i = 0; i < alpha.length; i++) alpha[i] = rgba[4 * i];
-      Cubefall.images.font = { width: w, height: h, alpha };
+    .then((bytes) => !fontInWorker ? fontOnMainThread(bytes) : new Promise((done, failed) => {
+      // The worker gets a copy: should it fail, the main thread still has the bytes.
+      fontInWorker.onmessage = (e) => (e.data.error ? failed(new Error(e.data.error)) : done(e.data));
+      fontInWorker.onerror = (e) => { e.preventDefault(); failed(new Error(e.message || "worker failed")); };
+      fontInWorker.postMessage(bytes.slice(0));
+    }).catch((e) => {
+      log("font texture on the main thread (" + e.message + ")");
+      return fontOnMainThread(bytes);
+    }))
+    .then((font) => {
+      Cubefall.images.font = font;
       performance.mark("cubefall:font");
     });
+  // Its one job done (or never to come, the font missing), the worker goes.
+  const stopFontWorker = () => { if (fontInWorker) fontInWorker.terminate(); };
+  fontReady.then(stopFontWorker, stopFontWorker);
   // The game starts without them (its tables and scene need no pictures) and takes them as soon
   // as both are decoded; if its start is still to come, it finds them there.
   Promise.all([atlasReady, fontReady]).then(() => { if (Cubefall.ready) Module._cubefall_pictures(); },
@@ -366,6 +400,7 @@
         setTimeout(() => { channel.removeEventListener("message", listen); answer("owner"); }, 250);
       });
     }
+    performance.mark("cubefall:lock");
     log("save lock: " + (saveLock.state === "owner" ? "this tab keeps the record" : "another tab keeps the record"));
     if (saveLock.state === "other") showTab("otherTab");
   })();

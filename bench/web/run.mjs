@@ -11,6 +11,9 @@
 // Build the page first (`./play web --build-only`, `(cd tests/web && npm ci)`), then:
 //   node bench/web/run.mjs        RUNS=N start rounds (default 9), DPR=N (default 3),
 //                                 ONLY=start,network,download,idle,clears (default all)
+//                                 BEFORE=DIR another build of the site (an older commit's), whose
+//                                 start is measured in the same interleaved rounds
+//                                 QUIET=ms a start round leaves the page alone (1500; 0: at once)
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -20,6 +23,7 @@ import { serve } from "../../web/serve.mjs";
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const RUNS = Number(process.env.RUNS || 9);
 const DPR = Number(process.env.DPR || 3);
+const QUIET = Number(process.env.QUIET ?? 1500);  // ms a start round leaves the page alone
 const ONLY = new Set((process.env.ONLY || "start,network,download,idle,clears").split(","));
 const median = (a) => { const s = [...a].sort((x, y) => x - y); return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2; };
 const pct = (a, p) => { const s = [...a].sort((x, y) => x - y); return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)]; };
@@ -27,6 +31,7 @@ const kb = (n) => (n / 1000).toFixed(1) + " kB";
 const range = (a) => `${Math.min(...a).toFixed(0)}–${Math.max(...a).toFixed(0)}`;
 
 const site = await startServer();
+const beforeSite = process.env.BEFORE ? await serve(path.resolve(process.env.BEFORE), { port: 0 }) : null;
 const floorSite = await serve(HERE, { port: 0 });
 const browser = await launch();
 const version = browser.version();
@@ -41,15 +46,26 @@ async function fresh() {
 
 // --- start: the same hook (the first frame's time from navigation), interleaved
 if (ONLY.has("start")) {
-  const game = [], floor = [], marks = [];
+  const game = [], floor = [], marks = [], before = [];
   for (let i = 0; i < RUNS; i++) {
-    for (const which of ["floor", "game"]) {
+    for (const which of beforeSite ? ["floor", "before", "game"] : ["floor", "game"]) {
       const { ctx, page } = await fresh();
+      // Nothing of the tool's own runs in the page while it starts (its waiting helper is a
+      // script of about 12 ms put into the page, which would land inside the game's start): the
+      // round waits outside the page first, then reads the page's own first-frame time.
+      const untouched = () => page.waitForTimeout(QUIET);
       if (which === "floor") {
-        await page.goto(floorSite.url + "empty.html");
+        await page.goto(floorSite.url + "empty.html", { waitUntil: "commit" });
+        await untouched();
         floor.push(await page.waitForFunction(() => window.firstFrameMs).then((h) => h.jsonValue()));
+      } else if (which === "before") {
+        await page.goto(beforeSite.url + "?no-sw", { waitUntil: "commit" });
+        await untouched();
+        await waitFirstFrame(page);
+        before.push(await page.evaluate(() => Cubefall.firstFrameMs));
       } else {
-        await page.goto(site.url + "?no-sw");
+        await page.goto(site.url + "?no-sw", { waitUntil: "commit" });
+        await untouched();
         await waitFirstFrame(page);
         game.push(await page.evaluate(() => Cubefall.firstFrameMs));
         marks.push(await page.evaluate(() => Object.fromEntries(performance.getEntriesByType("mark").map((m) => [m.name.replace("cubefall:", ""), m.startTime])
@@ -59,6 +75,7 @@ if (ONLY.has("start")) {
     }
   }
   say(`start (first frame, median of ${RUNS} interleaved): game ${median(game).toFixed(0)} ms [${range(game)}], floor ${median(floor).toFixed(0)} ms [${range(floor)}], ratio ${(median(game) / median(floor)).toFixed(2)}`);
+  if (beforeSite) say(`  the build in ${process.env.BEFORE}, same rounds: ${median(before).toFixed(0)} ms [${range(before)}], ratio ${(median(before) / median(floor)).toFixed(2)}`);
   // Where it goes: the page's own marks (code compiled, pictures decoded, the steps of the game's
   // main, the textures uploaded); bench/web/start-profile.mjs says more.
   const at = (k) => median(marks.map((m) => m[k]).filter((x) => x !== undefined)).toFixed(0);
@@ -199,5 +216,6 @@ if (ONLY.has("clears")) {
 await browser.close();
 site.server.close();
 floorSite.server.close();
+if (beforeSite) beforeSite.server.close();
 const cpus = os.cpus();
 say(`machine: ${cpus.length} x ${cpus[0].model.trim()}, ${(os.totalmem() / 2 ** 30).toFixed(0)} GB, ${os.type()} ${os.release()}; Chromium ${version} headless, SwiftShader WebGL; phone 390x844 at DPR ${DPR}`);

@@ -34,6 +34,7 @@ function wrap() {
 }
 
 const CPU = process.env.CPU === "1";
+const DEPTH = Number(process.env.DEPTH || 2);  // how deep below each root the functions go
 const tree = {};  // "depth|function" -> ms, summed over the runs
 function addProfile(profile) {
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
@@ -45,7 +46,7 @@ function addProfile(profile) {
   const walk = (n, depth, path) => {
     const here = depth >= 0 ? path + "\u0001" + name(n) : "";
     if (depth >= 0) tree[here] = (tree[here] || 0) + total(n);
-    if (depth < 2) for (const c of n.children || []) walk(byId.get(c), depth + 1, here);
+    if (depth < DEPTH) for (const c of n.children || []) walk(byId.get(c), depth + 1, here);
   };
   const roots = [];
   const find = (n) => { if (/^(main|\(anonymous namespace\)::(TakePictures|Tick))\b/.test(name(n))) roots.push(n); else for (const c of n.children || []) find(byId.get(c)); };

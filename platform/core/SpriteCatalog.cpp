@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -106,6 +107,49 @@ void SpriteCatalog::LoadJson(const std::string& text, const std::string& where) 
     for (const SpriteEntry& s : list.sprites) sprites_[s.name] = {static_cast<float>(s.width), static_cast<float>(s.height)};
     SetVariant(variant_);
     for (const auto& [glyph, sprite] : list.glyphs) AddGlyph(glyph, sprite);
+}
+
+void SpriteCatalog::LoadCompact(const std::string& bytes, const std::string& where) {
+    size_t at = 0;
+    auto fail = [&](const std::string& why) { throw std::runtime_error(where + ": " + why); };
+    auto uint = [&](int n) {
+        if (bytes.size() - at < static_cast<size_t>(n)) fail("cut short");
+        uint32_t v = 0;
+        for (int k = 0; k < n; ++k) v |= uint32_t(static_cast<unsigned char>(bytes[at++])) << (8 * k);
+        return v;
+    };
+    auto text = [&] {
+        const size_t n = uint(2);
+        if (n == 0) fail("an empty name");
+        if (bytes.size() - at < n) fail("cut short");
+        std::string s = bytes.substr(at, n);
+        at += n;
+        return s;
+    };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "CSL1") != 0) fail("not a compact sprite table");
+    at = 4;
+    const uint32_t count = uint(4), glyphCount = uint(4);
+    // A sprite takes at least 7 bytes and a glyph 6: larger counts are damage, not a reason to reserve.
+    if (count > (bytes.size() - at) / 7 || glyphCount > (bytes.size() - at) / 6) fail("its size does not match its counts");
+    // Read and checked whole before anything held changes.
+    std::map<std::string, SpriteInfo> sprites;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string name = text();
+        const uint32_t w = uint(2), h = uint(2);
+        if (w < 1 || h < 1 || w > 2048 || h > 2048) fail("sprite " + name + " needs a size in whole pixels, 1..2048");
+        if (!sprites.emplace(std::move(name), SpriteInfo{static_cast<float>(w), static_cast<float>(h)}).second)
+            fail("a sprite is named twice");
+    }
+    std::vector<std::pair<std::string, std::string>> glyphs;
+    for (uint32_t i = 0; i < glyphCount; ++i) {
+        std::string glyph = text(), sprite = text();
+        if (!sprites.count(sprite)) fail("glyph " + glyph + " names no listed sprite");
+        glyphs.emplace_back(std::move(glyph), std::move(sprite));
+    }
+    if (at != bytes.size()) fail("bytes left over after the last glyph");
+    for (auto& [name, info] : sprites) sprites_[name] = info;
+    SetVariant(variant_);
+    for (const auto& [glyph, sprite] : glyphs) AddGlyph(glyph, sprite);
 }
 
 }  // namespace fw

@@ -53,6 +53,9 @@ public:
 
     // The sprite list's text (see ParseSpriteList); throws on bad input.
     void LoadJson(const std::string& text, const std::string& where);
+    // The same list as the build lays it out for the page (web/sprite-table.mjs): read without
+    // parsing text; throws naming `where` and the fault, with nothing held changed.
+    void LoadCompact(const std::string& bytes, const std::string& where);
 
 private:
     std::map<std::string, SpriteInfo> sprites_;

@@ -512,14 +512,24 @@ std::shared_ptr<Template> Template::FromJson(nlohmann::json j, const std::string
     auto t = std::make_shared<Template>();
     t->file_ = file;
     t->json_ = std::move(j);
-    // A detached trial build checks every node, component, reference, sprite and key.
-    TemplateBuild::Run(*t, nullptr, nullptr, sprites);
+    // A detached trial build checks every node, component, reference, sprite and key; it is
+    // kept as the first instance.
+    t->spare_.root = TemplateBuild::Run(*t, nullptr, nullptr, sprites, &t->spare_.wake);
+    t->spareSprites_ = &sprites;
     return t;
 }
 
-Template::Prepared Template::Prepare(const SpriteCatalog& sprites) const {
+Template::Prepared Template::TakeSpare(const SpriteCatalog& sprites) const {
     Prepared p;
-    p.root = TemplateBuild::Run(*this, nullptr, nullptr, sprites, &p.wake);
+    if (spare_.root && spareSprites_ == &sprites) p = std::move(spare_);
+    spare_ = {};
+    spareSprites_ = nullptr;
+    return p;
+}
+
+Template::Prepared Template::Prepare(const SpriteCatalog& sprites) const {
+    Prepared p = TakeSpare(sprites);
+    if (!p.root) p.root = TemplateBuild::Run(*this, nullptr, nullptr, sprites, &p.wake);
     return p;
 }
 
@@ -528,6 +538,7 @@ SceneObject* Template::Adopt(Prepared&& p, Scene& scene, SceneObject* parent) {
 }
 
 SceneObject* Template::Instantiate(Scene& scene, SceneObject* parent) const {
+    if (Prepared spare = TakeSpare(scene.sprites()); spare.root) return TemplateBuild::Adopt(spare, scene, parent ? parent : scene.root());
     auto root = TemplateBuild::Run(*this, &scene, parent ? parent : scene.root(), scene.sprites());
     return root.get();
 }

@@ -120,8 +120,14 @@ public:
     static SceneObject* Adopt(Prepared&& p, Scene& scene, SceneObject* parent);
 
 private:
+    // The load's trial build, kept for the first Instantiate or Prepare with the same catalogue
+    // (the same tree either would make): a screen built once costs one build, not two.
+    Prepared TakeSpare(const SpriteCatalog& sprites) const;
+
     std::string file_;
     nlohmann::json json_;
+    mutable Prepared spare_;
+    mutable const SpriteCatalog* spareSprites_ = nullptr;
 };
 
 // The resource folder: templates by path ("UIPrefabs/Popup/GiftPopup" -> .../GiftPopup.json).

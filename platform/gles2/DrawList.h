@@ -27,6 +27,9 @@ struct AtlasRect {
 class AtlasTable {
 public:
     bool Load(const std::string& jsonText, std::string* error);
+    // The build's compact form (web/atlas-table.mjs, read in AtlasTableCompact.cpp): a damaged
+    // one is refused with the reason and the table held stays as it was.
+    bool LoadCompact(const std::string& bytes, std::string* error);
     const AtlasRect* Find(const std::string& name) const;
     int width = 0, height = 0;
 

@@ -107,22 +107,6 @@ unsigned Upload(const Image& img, bool alphaOnly) {
     return tex;
 }
 
-unsigned Compile(unsigned type, const char* src, std::string* error) {
-    const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        if (error) *error = std::string("shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 // A texture of w x h pixels to draw into, and its framebuffer; false (none made) where the driver
 // cannot draw into one.
 bool MakeTarget(unsigned& tex, unsigned& fbo, int w, int h) {
@@ -148,27 +132,46 @@ bool MakeTarget(unsigned& tex, unsigned& fbo, int w, int h) {
 
 }  // namespace
 
-bool Renderer::Build(Program& p, const char* vs, const char* fs, std::string* error) {
-    const GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
-    if (!v || !f) {
-        if (v) glDeleteShader(v);
-        return false;
-    }
+void Renderer::Start(Program& p, const char* vs, const char* fs) {
+    auto shader = [](unsigned type, const char* src) {
+        const GLuint s = glCreateShader(type);
+        glShaderSource(s, 1, &src, nullptr);
+        glCompileShader(s);
+        return s;
+    };
+    p.vertex = shader(GL_VERTEX_SHADER, vs);
+    p.fragment = shader(GL_FRAGMENT_SHADER, fs);
     p.id = glCreateProgram();
-    glAttachShader(p.id, v);
-    glAttachShader(p.id, f);
+    glAttachShader(p.id, p.vertex);
+    glAttachShader(p.id, p.fragment);
     glBindAttribLocation(p.id, 0, "aPos");
     glBindAttribLocation(p.id, 1, "aUV");
     glBindAttribLocation(p.id, 2, "aColor");
     glBindAttribLocation(p.id, 3, "aOutline");
     glLinkProgram(p.id);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        if (error) *error = "shader program does not link";
+}
+
+bool Renderer::Finish(Program& p, std::string* error) {
+    // One question while all goes well (each waits for the driver, in a browser a round trip to
+    // its GPU process): a program that links had its shaders compile. Only a failure asks why.
+    GLint linked = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &linked);
+    if (!linked && error) {
+        *error = "shader program does not link";
+        for (GLuint s : {p.vertex, p.fragment}) {
+            GLint compiled = 0;
+            glGetShaderiv(s, GL_COMPILE_STATUS, &compiled);
+            if (compiled) continue;
+            char log[1024] = {};
+            glGetShaderInfoLog(s, sizeof log, nullptr, log);
+            *error = std::string("shader: ") + log;
+            break;
+        }
+    }
+    glDeleteShader(p.vertex);
+    glDeleteShader(p.fragment);
+    p.vertex = p.fragment = 0;
+    if (!linked) {
         glDeleteProgram(p.id);
         p.id = 0;
         return false;
@@ -183,10 +186,23 @@ bool Renderer::Build(Program& p, const char* vs, const char* fs, std::string* er
     return true;
 }
 
+bool Renderer::Build(Program& p, const char* vs, const char* fs, std::string* error) {
+    Start(p, vs, fs);
+    return Finish(p, error);
+}
+
+void Renderer::StartPrograms() {
+    if (sprite_.id || text_.id) return;
+    Start(sprite_, kSpriteVertex, kSpriteFragment);
+    Start(text_, kTextVertex, kTextFragment);
+    glFlush();  // sent on now rather than with the first question
+}
+
 bool Renderer::Init(const Image& atlas, const Image& font, std::string* error) {
     // The copy program is built when a kept frame first needs it.
-    if (!Build(sprite_, kSpriteVertex, kSpriteFragment, error) || !Build(text_, kTextVertex, kTextFragment, error))
-        return false;
+    StartPrograms();
+    const bool built = Finish(sprite_, error);
+    if (!Finish(text_, built ? error : nullptr) || !built) return false;
     atlasTex_ = Upload(atlas, false);
     if (!font.pixels.empty()) fontTex_ = Upload(font, true);
     glGenBuffers(1, &vbo_);

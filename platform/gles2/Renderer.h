@@ -26,6 +26,11 @@ public:
     // Init without pixels (its size alone) leaves the texture unfilled, so a start can send the
     // rows its first frame draws and the rest after that frame is shown.
     void UploadAtlasRows(const Image& atlas, int y0, int y1);
+    // Optional, before Init on the same context: hands the driver the programs to compile and
+    // link without waiting for them (a browser's GPU process builds them meanwhile); Init then
+    // only asks how it went.
+    void StartPrograms();
+
     void Draw(const DrawList& list, int framebufferWidth, int framebufferHeight);
     // Whether `list` would show on screen any different from the frame drawn last: a vertex
     // moved `pixels` framebuffer pixels or more, a colour a step of two or more, a picture
@@ -89,8 +94,11 @@ private:
     struct Program {
         unsigned id = 0;
         int scale = -1, camera = -1, texture = -1, smooth = -1;
+        unsigned vertex = 0, fragment = 0;  // until Finish
     };
     bool Build(Program& p, const char* vs, const char* fs, std::string* error);
+    static void Start(Program& p, const char* vs, const char* fs);
+    static bool Finish(Program& p, std::string* error);
     bool EnsureCopy(int w, int h);
     // The rectangles of the canvas (vw x vh pixels) to repaint to turn the kept frame into `list`.
     void Damaged(const DrawList& list, int vw, int vh);

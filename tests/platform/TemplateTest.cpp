@@ -127,6 +127,35 @@ TEST_F(Templates, InstanceGetsNodesComponentsAndFields) {
     EXPECT_EQ(board->enables, 1);
 }
 
+// Loaded with the scene's own catalogue, the first instance is the load's checked build, woken
+// as any: every instance (under an active or an inactive layer, or prepared for a pool) is a
+// whole tree of its own, alike.
+TEST_F(Templates, TheLoadsBuildIsTheFirstInstanceOfMany) {
+    auto t = fw::Template::Parse(json::parse(kPopup).dump(), kFile, scene.sprites());
+    auto* off = scene.CreateObject("off");
+    off->SetActive(false);
+    std::vector<fw::SceneObject*> roots{t->Instantiate(scene, nullptr), t->Instantiate(scene, off)};
+    fw::Template::Prepared spare = t->Prepare(scene.sprites());
+    roots.push_back(fw::Template::Adopt(std::move(spare), scene, nullptr));
+    for (size_t i = 0; i < roots.size(); ++i) {
+        SCOPED_TRACE(i);
+        fw::SceneObject* root = roots[i];
+        EXPECT_EQ(root->parent(), i == 1 ? off : scene.root());
+        auto* board = root->GetComponent<Scoreboard>();
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->scoreNode, root->Find("Panel/Score"));
+        EXPECT_EQ(board->show, fw::FindTween<fw::TweenScale>(root->Find("Panel"), "show"));
+        EXPECT_EQ(board->awakes, 1);
+        EXPECT_EQ(board->enables, i == 1 ? 0 : 1);
+        EXPECT_EQ(root->Find("Panel")->GetComponent<fw::Sprite>()->width, 400);
+        for (size_t k = 0; k < i; ++k) EXPECT_NE(root->Find("Panel"), roots[k]->Find("Panel"));
+    }
+    scene.Destroy(roots[0]);
+    Step();
+    EXPECT_EQ(roots[1]->GetComponent<Scoreboard>()->best, 7);
+    EXPECT_EQ(t->Instantiate(scene, nullptr)->GetComponent<Scoreboard>()->title, "Best");
+}
+
 TEST_F(Templates, UnderAnInactiveParentTheInstanceStaysOff) {
     auto t = Parse(json::parse(kPopup));
     auto* layer = scene.CreateObject("layer");
@@ -341,4 +370,84 @@ TEST(SpriteList, OneReaderForTheGameAndTheArt) {
     }
 }
 
+// The page's compact sprite list (web/sprite-table.mjs's layout): the same look-ups as the
+// text; a damaged one throws naming where and why, and the catalogue keeps what it held.
+std::string CompactSprites(std::vector<std::pair<std::string, std::pair<int, int>>> sprites,
+                           std::vector<std::pair<std::string, std::string>> glyphs, size_t cut = 0) {
+    std::string b = "CSL1";
+    auto uint = [&](uint32_t v, int n) {
+        for (int k = 0; k < n; ++k) b += static_cast<char>((v >> (8 * k)) & 0xff);
+    };
+    auto text = [&](const std::string& s) {
+        uint(static_cast<uint32_t>(s.size()), 2);
+        b += s;
+    };
+    uint(static_cast<uint32_t>(sprites.size()), 4);
+    uint(static_cast<uint32_t>(glyphs.size()), 4);
+    for (auto& [name, size] : sprites) {
+        text(name);
+        uint(static_cast<uint32_t>(size.first), 2);
+        uint(static_cast<uint32_t>(size.second), 2);
+    }
+    for (auto& [glyph, sprite] : glyphs) {
+        text(glyph);
+        text(sprite);
+    }
+    return b.substr(0, b.size() - cut);
+}
+
+TEST(SpriteList, TheCompactTableLooksUpAsTheText) {
+    fw::SpriteCatalog text, compact;
+    text.SetVariant("en");
+    compact.SetVariant("en");
+    text.LoadJson(R"({"sprites": {"play": [200, 80], "play@en": [210, 80], "digit": [20, 30]}, "glyphs": {"1_0": "digit"}})", "list");
+    compact.LoadCompact(CompactSprites({{"play", {200, 80}}, {"play@en", {210, 80}}, {"digit", {20, 30}}}, {{"1_0", "digit"}}), "table");
+    for (const char* name : {"play", "play@en", "digit"}) {
+        ASSERT_TRUE(compact.Get(name)) << name;
+        EXPECT_EQ(compact.Get(name)->width, text.Get(name)->width) << name;
+        EXPECT_EQ(compact.Get(name)->height, text.Get(name)->height) << name;
+    }
+    EXPECT_EQ(compact.Variant("play"), "play@en");
+    EXPECT_EQ(compact.glyphs(), text.glyphs());
+    EXPECT_EQ(compact.SplitGlyphs("1_01_0"), text.SplitGlyphs("1_01_0"));
+}
+
+TEST(SpriteList, ADamagedCompactTableThrowsAndKeepsTheCatalogue) {
+    const std::vector<std::pair<std::string, std::pair<int, int>>> good{{"a", {6, 4}}, {"b", {8, 8}}};
+    std::string wrongMagic = CompactSprites(good, {});
+    wrongMagic[3] = '2';
+    std::string countTooLarge = CompactSprites(good, {});
+    countTooLarge[4] = 3;
+    std::string countHuge = CompactSprites(good, {});
+    for (int k = 4; k < 8; ++k) countHuge[static_cast<size_t>(k)] = '\xff';
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"the text form", R"({"sprites": {"a": [6, 4]}})"},
+        {"wrong magic", wrongMagic},
+        {"cut short", CompactSprites(good, {{"1_0", "a"}}, 1)},
+        {"a byte too many", CompactSprites(good, {}) + '\0'},
+        {"a count larger than the table", countTooLarge},
+        {"a count that cannot fit", countHuge},
+        {"a zero size", CompactSprites({{"a", {0, 4}}}, {})},
+        {"too large", CompactSprites({{"a", {2049, 4}}}, {})},
+        {"an empty name", CompactSprites({{"", {6, 4}}}, {})},
+        {"a name twice", CompactSprites({{"a", {6, 4}}, {"a", {8, 8}}}, {})},
+        {"a glyph of no listed sprite", CompactSprites(good, {{"1_0", "x"}})},
+    };
+    for (const auto& [what, bytes] : cases) {
+        fw::SpriteCatalog catalog;
+        catalog.LoadJson(R"({"sprites": {"old": [3, 3]}, "glyphs": {"o": "old"}})", "list");
+        try {
+            catalog.LoadCompact(bytes, "gen/sprites.bin");
+            ADD_FAILURE() << what << " was read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("gen/sprites.bin: ", 0), 0u) << what << ": " << e.what();
+        }
+        EXPECT_EQ(catalog.sprites().size(), 1u) << what;
+        EXPECT_TRUE(catalog.Has("old")) << what;
+        EXPECT_EQ(catalog.glyphs().size(), 1u) << what;
+    }
+}
+
 }  // namespace
+

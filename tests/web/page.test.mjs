@@ -542,7 +542,7 @@ test("a first visit stays within 1 MB and the code within 200 KB, sent precompre
     const sent = own.stats.files.reduce((n, f) => n + f.bytes, 0);
     const code = own.stats.files.filter((f) => /cubefall\.(js|wasm)$/.test(f.path)).reduce((n, f) => n + f.bytes, 0);
     assert.ok(sent <= 1_000_000, `first visit ${sent} bytes: ` + JSON.stringify(own.stats.files));
-    assert.ok(code <= 200 * 1024, `code ${code} bytes`);
+    assert.ok(code <= 200_000, `code ${code} bytes`);
     assert.ok(own.stats.files.filter((f) => /\.(wasm|js|data)$/.test(f.path)).every((f) => f.encoding === "br"), JSON.stringify(own.stats.files));
   } finally {
     await context.close();
