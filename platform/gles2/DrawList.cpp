@@ -17,17 +17,20 @@
 namespace fw {
 
 bool AtlasTable::Load(const std::string& text, std::string* error) {
+    // Read whole into locals first: a damaged table leaves the one held as it was.
     try {
         auto j = nlohmann::json::parse(text);
-        width = j.at("width").get<int>();
-        height = j.at("height").get<int>();
-        if (width <= 0 || height <= 0) throw std::runtime_error("bad atlas size");
-        rects_.clear();
+        const int w = j.at("width").get<int>(), h = j.at("height").get<int>();
+        if (w <= 0 || h <= 0) throw std::runtime_error("bad atlas size");
+        decltype(rects_) rects;
         for (auto& [name, r] : j.at("sprites").items()) {
             const float x = r.at("x").get<float>(), y = r.at("y").get<float>();
-            const float w = r.at("w").get<float>(), h = r.at("h").get<float>();
-            rects_[name] = {x / width, y / height, (x + w) / width, (y + h) / height, r.value("opaque", false)};
+            const float rw = r.at("w").get<float>(), rh = r.at("h").get<float>();
+            rects[name] = {x / w, y / h, (x + rw) / w, (y + rh) / h, r.value("opaque", false)};
         }
+        width = w;
+        height = h;
+        rects_ = std::move(rects);
         return true;
     } catch (const std::exception& e) {
         if (error) *error = e.what();

@@ -1,5 +1,5 @@
-// The atlas table's compact form (the page's): read as the text form reads, and refused whole,
-// with the reason, when damaged, keeping the table held.
+// The atlas table, in its text form and its compact form (the page's): the two read alike, and
+// either is refused whole, with the reason, when damaged, keeping the table held.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -95,6 +95,28 @@ TEST(AtlasTableCompact, ADamagedTableIsRefusedAndTheOldOneKept) {
         ASSERT_NE(t.Find("old"), nullptr) << c.name;
         EXPECT_EQ(t.Find("old")->u1, 4.f / 32) << c.name;
         EXPECT_EQ(t.Find("cube1"), nullptr) << c.name;
+    }
+}
+
+TEST(AtlasTableText, ADamagedTableIsRefusedAndTheOldOneKept) {
+    const char* cases[] = {
+        "",
+        R"({"width": 64})",
+        R"({"width": 0, "height": 64, "sprites": {}})",
+        R"({"width": 128, "height": 64, "sprites": {"cube1": {"x": 0, "y": 0, "w": 10, "h": 10}, "panel": {"x": 1}}})",
+        R"({"width": 128, "height": 64, "sprites": {"cube1": {"x": 0, "y": 0, "w": 10, "h": "ten"}}})",
+    };
+    for (const char* text : cases) {
+        fw::AtlasTable t;
+        ASSERT_TRUE(t.Load(R"({"width": 32, "height": 16, "sprites": {"old": {"x": 1, "y": 2, "w": 3, "h": 4}}})", nullptr));
+        std::string error;
+        EXPECT_FALSE(t.Load(text, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_EQ(t.width, 32) << text;
+        EXPECT_EQ(t.height, 16) << text;
+        ASSERT_NE(t.Find("old"), nullptr) << text;
+        EXPECT_EQ(t.Find("old")->u1, 4.f / 32) << text;
+        EXPECT_EQ(t.Find("cube1"), nullptr) << text;
     }
 }
 
