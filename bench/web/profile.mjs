@@ -3,15 +3,12 @@
 // 4 times, the functions with the most time of their own, best first. Build with function names
 // kept to read them (a build with --profiling-funcs, served from CUBEFALL_SITE).
 //   node bench/web/profile.mjs          CLEAR=normal|lightning (default lightning), TOP=N (30)
-import { closeHowToPlay, command, launch, phone, settle, startServer, toPage, waitFirstFrame } from "../../tests/web/harness.mjs";
+import { launch, phone, startServer } from "../../tests/web/harness.mjs";
+import { boards, levelOn, tapCell } from "./clears.mjs";
 
 const CLEAR = process.env.CLEAR || "lightning";
 const TOP = Number(process.env.TOP || 30);
-const colours = "YGBP";
-const stripes = [];
-for (let k = 0; k < 10; k++) stripes.push([...Array(10)].map((_, c) => colours[(c + k) % 4]).join(""));
-const rows = CLEAR === "normal" ? stripes.slice(0, 9).concat(["YRRRRRRRRB"])
-  : stripes.slice(0, 7).concat(["RRRRRRRRRR", "RRRRRRRRRR", "RRRRRRRRRR"]);
+const rows = CLEAR === "normal" ? boards.normal : boards.lightning;
 
 const site = await startServer();
 const browser = await launch();
@@ -28,22 +25,13 @@ await page.addInitScript(() => {
   });
 });
 const cdp = await ctx.newCDPSession(page);
-await page.goto(site.url + "?no-sw&seed=1");
-await waitFirstFrame(page);
-await closeHowToPlay(page);
-await command(page, "press MainMenuPanel NewGame");
-await settle(page, (s) => s.flags.isGaming && !s.board.join("").includes("."));
-const put = await command(page, "board " + rows.join("/"));
-if (!put.ok) throw new Error(put.error);
-await page.waitForTimeout(1500);
+await levelOn(page, site.url, rows);
 await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
 await cdp.send("Profiler.enable");
 await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
 await cdp.send("Profiler.start");
 await page.evaluate(() => { window.timing = true; });
-const p = await toPage(page, 70 * 4 - 315, -411);
-await page.touchscreen.tap(p.x, p.y);
-await settle(page, (s) => s.board.join("") !== rows.join(""), 30000);
+await tapCell(page, rows, [0, 4]);
 await page.waitForTimeout(2500);
 const { profile } = await cdp.send("Profiler.stop");
 const callbacks = await page.evaluate(() => window.callbacks);

@@ -18,6 +18,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { closeHowToPlay, command, launch, phone, settle, startServer, toPage, waitFirstFrame } from "../../tests/web/harness.mjs";
+import { boards, levelOn, tapCell } from "./clears.mjs";
 import { serve } from "../../web/serve.mjs";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -168,23 +169,14 @@ if (ONLY.has("idle")) {
 // --- clears on a CPU slowed 4 times: the gaps between drawn frames from the tap to the end
 async function clearFrames(rows, cell) {
   const { ctx, page, cdp } = await fresh();
-  await page.goto(site.url + "?no-sw&seed=1");
-  await waitFirstFrame(page);
-  await closeHowToPlay(page);
-  await command(page, "press MainMenuPanel NewGame");
-  await settle(page, (s) => s.flags.isGaming && !s.board.join("").includes("."));
-  const put = await command(page, "board " + rows.join("/"));
-  if (!put.ok) throw new Error(put.error);
-  await page.waitForTimeout(1500);  // prewarmed pools, as in play
+  await levelOn(page, site.url, rows);
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
   await page.evaluate(() => {
     window.frameTimes = [];
     const drawn = Module.cubefall.drawn;
     Module.cubefall.drawn = (a) => { window.frameTimes.push(performance.now()); drawn(a); };
   });
-  const p = await toPage(page, 70 * cell[1] - 315, 70 * cell[0] - 411);
-  await page.touchscreen.tap(p.x, p.y);
-  await settle(page, (s) => s.board.join("") !== rows.join(""), 30000);
+  await tapCell(page, rows, cell);
   await page.waitForTimeout(2500);  // the effects fly out
   const times = await page.evaluate(() => window.frameTimes);
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
@@ -192,12 +184,6 @@ async function clearFrames(rows, cell) {
   return times.slice(1).map((t, i) => t - times[i]);
 }
 if (ONLY.has("clears")) {
-  const colours = "YGBP";
-  const stripes = [];
-  for (let k = 0; k < 10; k++) stripes.push([...Array(10)].map((_, c) => colours[(c + k) % 4]).join(""));
-  // Eight reds (the most a normal clear takes) in the bottom row's middle; thirty for lightning.
-  const normal = stripes.slice(0, 9).concat(["YRRRRRRRRB"]);
-  const lightning = stripes.slice(0, 7).concat(["RRRRRRRRRR", "RRRRRRRRRR", "RRRRRRRRRR"]);
   const spinGaps = await (async () => {
     const f = await fresh();
     await f.cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
@@ -206,7 +192,7 @@ if (ONLY.has("clears")) {
     await f.ctx.close();
     return t.slice(1).map((x, i) => x - t[i]);
   })();
-  for (const [name, rows, cell] of [["8-block clear", normal, [0, 4]], ["30-block lightning clear", lightning, [0, 4]]]) {
+  for (const [name, rows, cell] of [["8-block clear", boards.normal, [0, 4]], ["30-block lightning clear", boards.lightning, [0, 4]]]) {
     const gaps = await clearFrames(rows, cell);
     say(`${name}, CPU slowed 4x: ${gaps.length} frames, gap p95 ${pct(gaps, 95).toFixed(1)} ms, longest ${Math.max(...gaps).toFixed(1)} ms, ` +
       `over 50 ms: ${gaps.filter((g) => g > 50).length}; floor canvas redrawn every frame: p95 ${pct(spinGaps, 95).toFixed(1)} ms`);

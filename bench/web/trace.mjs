@@ -6,28 +6,18 @@
 //   node bench/web/trace.mjs     CLEAR=normal|lightning (default lightning), DPR=N (default 3),
 //                                OUT=file.json keeps the whole trace
 import fs from "node:fs";
-import { closeHowToPlay, command, launch, phone, settle, startServer, toPage, waitFirstFrame } from "../../tests/web/harness.mjs";
+import { launch, phone, startServer } from "../../tests/web/harness.mjs";
+import { boards, levelOn, tapCell } from "./clears.mjs";
 
 const CLEAR = process.env.CLEAR || "lightning";
-const colours = "YGBP";
-const stripes = [];
-for (let k = 0; k < 10; k++) stripes.push([...Array(10)].map((_, c) => colours[(c + k) % 4]).join(""));
-const rows = CLEAR === "normal" ? stripes.slice(0, 9).concat(["YRRRRRRRRB"])
-  : stripes.slice(0, 7).concat(["RRRRRRRRRR", "RRRRRRRRRR", "RRRRRRRRRR"]);
+const rows = CLEAR === "normal" ? boards.normal : boards.lightning;
 
 const site = await startServer();
 const browser = await launch();
 const ctx = await phone(browser, { deviceScaleFactor: Number(process.env.DPR || 3) });
 const page = await ctx.newPage();
 const cdp = await ctx.newCDPSession(page);
-await page.goto(site.url + "?no-sw&seed=1");
-await waitFirstFrame(page);
-await closeHowToPlay(page);
-await command(page, "press MainMenuPanel NewGame");
-await settle(page, (s) => s.flags.isGaming && !s.board.join("").includes("."));
-const put = await command(page, "board " + rows.join("/"));
-if (!put.ok) throw new Error(put.error);
-await page.waitForTimeout(1500);
+await levelOn(page, site.url, rows);
 await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
 await page.evaluate(() => {
   window.frameTimes = [];
@@ -35,9 +25,7 @@ await page.evaluate(() => {
   Module.cubefall.drawn = (a) => { window.frameTimes.push(performance.now()); drawn(a); };
 });
 await browser.startTracing(page, { categories: ["devtools.timeline", "disabled-by-default-devtools.timeline.frame", "toplevel", "gpu", "viz", "cc", "benchmark"] });
-const p = await toPage(page, 70 * 4 - 315, -411);
-await page.touchscreen.tap(p.x, p.y);
-await settle(page, (s) => s.board.join("") !== rows.join(""), 30000);
+await tapCell(page, rows, [0, 4]);
 await page.waitForTimeout(2500);
 const buffer = await browser.stopTracing();
 const frameTimes = await page.evaluate(() => window.frameTimes);
