@@ -70,7 +70,7 @@ set(font_table "${CMAKE_BINARY_DIR}/gen/font.bin")
 add_custom_command(OUTPUT "${font_table}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/gen"
   COMMAND "${CUBEFALL_NODE}" "${CMAKE_SOURCE_DIR}/web/font-table.mjs" "${CUBEFALL_NATIVE_ASSETS}/font.json" "${font_table}"
-  DEPENDS "${CUBEFALL_NATIVE_ASSETS}/font.json" "${CMAKE_SOURCE_DIR}/web/font-table.mjs"
+  DEPENDS "${CUBEFALL_NATIVE_ASSETS}/font.json" "${CMAKE_SOURCE_DIR}/web/font-table.mjs" "${CMAKE_SOURCE_DIR}/web/table-bytes.mjs"
   COMMENT "The font table for the page"
   VERBATIM)
 # The atlas table likewise (web/atlas-table.mjs).
@@ -78,7 +78,7 @@ set(atlas_table "${CMAKE_BINARY_DIR}/gen/atlas.bin")
 add_custom_command(OUTPUT "${atlas_table}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/gen"
   COMMAND "${CUBEFALL_NODE}" "${CMAKE_SOURCE_DIR}/web/atlas-table.mjs" "${CUBEFALL_NATIVE_ASSETS}/atlas.json" "${atlas_table}"
-  DEPENDS "${CUBEFALL_NATIVE_ASSETS}/atlas.json" "${CMAKE_SOURCE_DIR}/web/atlas-table.mjs"
+  DEPENDS "${CUBEFALL_NATIVE_ASSETS}/atlas.json" "${CMAKE_SOURCE_DIR}/web/atlas-table.mjs" "${CMAKE_SOURCE_DIR}/web/table-bytes.mjs"
   COMMENT "The atlas table for the page"
   VERBATIM)
 # And the sprite list (web/sprite-table.mjs).
@@ -86,7 +86,7 @@ set(sprite_table "${CMAKE_BINARY_DIR}/gen/sprites.bin")
 add_custom_command(OUTPUT "${sprite_table}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/gen"
   COMMAND "${CUBEFALL_NODE}" "${CMAKE_SOURCE_DIR}/web/sprite-table.mjs" "${CMAKE_SOURCE_DIR}/assets/sprites.json" "${sprite_table}"
-  DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites.json" "${CMAKE_SOURCE_DIR}/web/sprite-table.mjs"
+  DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites.json" "${CMAKE_SOURCE_DIR}/web/sprite-table.mjs" "${CMAKE_SOURCE_DIR}/web/table-bytes.mjs"
   COMMENT "The sprite table for the page"
   VERBATIM)
 add_custom_target(cubefall_tables DEPENDS "${font_table}" "${atlas_table}" "${sprite_table}")

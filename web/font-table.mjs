@@ -5,23 +5,21 @@
 // height, sdf padding, onedge, scale (f32); per glyph its code point (u32) and x, y, w, h,
 // xoff, yoff, advance (f32); per kerning pair both code points (u32) and the adjustment (f32).
 // Each number is rounded to float once, from the double the text denotes, as the JSON reader does.
-import fs from "node:fs";
+import { TableWriter, runAsTool } from "./table-bytes.mjs";
 
 export function compactFont(font) {
   const glyphs = Object.entries(font.glyphs || {});
   const kerning = Object.entries(font.kerning || {});
-  const view = new DataView(new ArrayBuffer(12 + 9 * 4 + glyphs.length * 32 + kerning.length * 12));
-  let at = 0;
+  const out = new TableWriter("CFT1");
   const u32 = (v) => {
     if (!Number.isInteger(v) || v < 0 || v > 0xffffffff) throw new Error(`font table: ${v} is no code point or count`);
-    view.setUint32(at, v, true); at += 4;
+    out.u32(v);
   };
   const f32 = (v, what) => {
     if (typeof v !== "number" || !Number.isFinite(v)) throw new Error(`font table: ${what} needs a number`);
-    view.setFloat32(at, v, true); at += 4;
+    out.f32(v);
   };
   const code = (text) => { if (!/^\d+$/.test(text)) throw new Error(`font table: "${text}" is no decimal code point`); return Number(text); };
-  for (const c of "CFT1") view.setUint8(at++, c.charCodeAt(0));
   u32(glyphs.length);
   u32(kerning.length);
   for (const k of ["size", "lineHeight", "ascent", "descent", "width", "height"]) f32(font[k], k);
@@ -37,11 +35,7 @@ export function compactFont(font) {
     u32(code(b));
     f32(adj, `kerning ${key}`);
   }
-  return new Uint8Array(view.buffer);
+  return out.bytes();
 }
 
-if (process.argv[1] && import.meta.url === new URL(`file://${process.argv[1]}`).href) {
-  const [from, to] = process.argv.slice(2);
-  if (!from || !to) { console.error("usage: node web/font-table.mjs font.json font.bin"); process.exit(2); }
-  fs.writeFileSync(to, compactFont(JSON.parse(fs.readFileSync(from, "utf8"))));
-}
+runAsTool(import.meta, "node web/font-table.mjs font.json font.bin", compactFont);

@@ -4,7 +4,7 @@
 //   node web/sprite-table.mjs sprites.json sprites.bin
 // Layout: "CSL1", sprite count, glyph count (u32); per sprite its name (u16 length in bytes, then
 // UTF-8), width, height (u16, whole pixels 1..2048); per glyph its name and its sprite's name.
-import fs from "node:fs";
+import { TableWriter, runAsTool } from "./table-bytes.mjs";
 
 export function compactSprites(list) {
   if (!list || typeof list.sprites !== "object" || list.sprites === null) throw new Error('sprite table: needs an object "sprites"');
@@ -14,29 +14,23 @@ export function compactSprites(list) {
     if (b.length === 0 || b.length > 0xffff) throw new Error(`sprite table: ${what} "${s}" is empty or too long`);
     return b;
   };
-  const parts = [Buffer.from("CSL1")];
-  const u16 = (v) => { const b = Buffer.alloc(2); b.writeUInt16LE(v); parts.push(b); };
-  const u32 = (v) => { const b = Buffer.alloc(4); b.writeUInt32LE(v); parts.push(b); };
-  const name = (s, what) => { const b = text(s, what); u16(b.length); parts.push(b); };
-  u32(sprites.length);
-  u32(glyphs.length);
+  const out = new TableWriter("CSL1");
+  const name = (s, what) => out.name(text(s, what));
+  out.u32(sprites.length);
+  out.u32(glyphs.length);
   for (const [n, size] of sprites) {
     if (!Array.isArray(size) || size.length !== 2 || !size.every((v) => Number.isInteger(v) && v >= 1 && v <= 2048))
       throw new Error(`sprite table: sprite ${n} needs [width, height] in whole pixels, 1..2048`);
     name(n, "sprite");
-    u16(size[0]);
-    u16(size[1]);
+    out.u16(size[0]);
+    out.u16(size[1]);
   }
   for (const [g, sprite] of glyphs) {
     if (typeof sprite !== "string" || !(sprite in list.sprites)) throw new Error(`sprite table: glyph ${g} names no listed sprite`);
     name(g, "glyph");
     name(sprite, "sprite");
   }
-  return Buffer.concat(parts);
+  return out.bytes();
 }
 
-if (process.argv[1] && import.meta.url === new URL(`file://${process.argv[1]}`).href) {
-  const [from, to] = process.argv.slice(2);
-  if (!from || !to) { console.error("usage: node web/sprite-table.mjs sprites.json sprites.bin"); process.exit(2); }
-  fs.writeFileSync(to, compactSprites(JSON.parse(fs.readFileSync(from, "utf8"))));
-}
+runAsTool(import.meta, "node web/sprite-table.mjs sprites.json sprites.bin", compactSprites);

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Bytes.h"
+
 namespace fw {
 
 const SpriteInfo* SpriteCatalog::Get(const std::string& name) const {
@@ -110,27 +112,22 @@ void SpriteCatalog::LoadJson(const std::string& text, const std::string& where) 
 }
 
 void SpriteCatalog::LoadCompact(const std::string& bytes, const std::string& where) {
-    size_t at = 0;
     auto fail = [&](const std::string& why) { throw std::runtime_error(where + ": " + why); };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "CSL1") != 0) fail("not a compact sprite table");
+    ByteReader r(bytes, 4);
     auto uint = [&](int n) {
-        if (bytes.size() - at < static_cast<size_t>(n)) fail("cut short");
-        uint32_t v = 0;
-        for (int k = 0; k < n; ++k) v |= uint32_t(static_cast<unsigned char>(bytes[at++])) << (8 * k);
-        return v;
+        if (r.Left() < static_cast<size_t>(n)) fail("cut short");
+        return r.Uint(n);
     };
     auto text = [&] {
         const size_t n = uint(2);
         if (n == 0) fail("an empty name");
-        if (bytes.size() - at < n) fail("cut short");
-        std::string s = bytes.substr(at, n);
-        at += n;
-        return s;
+        if (r.Left() < n) fail("cut short");
+        return r.Take(n);
     };
-    if (bytes.size() < 12 || bytes.compare(0, 4, "CSL1") != 0) fail("not a compact sprite table");
-    at = 4;
     const uint32_t count = uint(4), glyphCount = uint(4);
     // A sprite takes at least 7 bytes and a glyph 6: larger counts are damage, not a reason to reserve.
-    if (count > (bytes.size() - at) / 7 || glyphCount > (bytes.size() - at) / 6) fail("its size does not match its counts");
+    if (count > r.Left() / 7 || glyphCount > r.Left() / 6) fail("its size does not match its counts");
     // Read and checked whole before anything held changes.
     std::map<std::string, SpriteInfo> sprites;
     for (uint32_t i = 0; i < count; ++i) {
@@ -146,7 +143,7 @@ void SpriteCatalog::LoadCompact(const std::string& bytes, const std::string& whe
         if (!sprites.count(sprite)) fail("glyph " + glyph + " names no listed sprite");
         glyphs.emplace_back(std::move(glyph), std::move(sprite));
     }
-    if (at != bytes.size()) fail("bytes left over after the last glyph");
+    if (r.Left() != 0) fail("bytes left over after the last glyph");
     for (auto& [name, info] : sprites) sprites_[name] = info;
     SetVariant(variant_);
     for (const auto& [glyph, sprite] : glyphs) AddGlyph(glyph, sprite);

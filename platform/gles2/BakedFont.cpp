@@ -2,12 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/Bytes.h"
 
 namespace fw {
 namespace {
@@ -81,30 +82,19 @@ bool BakedFont::Load(const std::string& jsonText, std::string* error) {
 }
 
 bool BakedFont::LoadCompact(const std::string& bytes, std::string* error) {
-    size_t at = 0;
     auto fail = [&](const std::string& why) {
         if (error) *error = "font table: " + why;
         return false;
     };
-    auto u32 = [&] {
-        uint32_t v = 0;
-        for (int k = 0; k < 4; ++k) v |= uint32_t(static_cast<unsigned char>(bytes[at++])) << (8 * k);
-        return v;
-    };
-    auto f32 = [&] {
-        const uint32_t bits = u32();
-        float v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    };
     if (bytes.size() < 12 + 9 * 4 || bytes.compare(0, 4, "CFT1") != 0) return fail("not a compact font table");
-    at = 4;
-    const uint32_t glyphs = u32(), pairs = u32();
+    // The whole size is checked against the counts below, before any glyph is read.
+    ByteReader r(bytes, 4);
+    const uint32_t glyphs = r.Uint(4), pairs = r.Uint(4);
     if (bytes.size() - 48 != uint64_t(glyphs) * 32 + uint64_t(pairs) * 12)
         return fail("its size does not match its counts");
     BakedFont f;
     float head[9];
-    for (float& v : head) v = f32();
+    for (float& v : head) v = r.F32();
     for (float v : head)
         if (!std::isfinite(v)) return fail("a number is not finite");
     f.size = head[0], f.lineHeight = head[1], f.ascent = head[2], f.descent = head[3];
@@ -113,8 +103,8 @@ bool BakedFont::LoadCompact(const std::string& bytes, std::string* error) {
     if (f.size <= 0 || f.width <= 0 || f.height <= 0) return fail("size, width and height must be positive");
     if (f.sdf.scale <= 0) return fail("sdf scale must be positive");
     for (uint32_t i = 0; i < glyphs; ++i) {
-        const uint32_t cp = u32();
-        const Glyph g{f32(), f32(), f32(), f32(), f32(), f32(), f32()};
+        const uint32_t cp = r.Uint(4);
+        const Glyph g{r.F32(), r.F32(), r.F32(), r.F32(), r.F32(), r.F32(), r.F32()};
         if (cp > 0x10FFFF) return fail("a glyph's code point is out of range");
         for (float v : {g.x, g.y, g.w, g.h, g.xoff, g.yoff, g.advance})
             if (!std::isfinite(v)) return fail("a glyph's number is not finite");
@@ -124,8 +114,8 @@ bool BakedFont::LoadCompact(const std::string& bytes, std::string* error) {
         f.glyphs_[static_cast<char32_t>(cp)] = g;
     }
     for (uint32_t i = 0; i < pairs; ++i) {
-        const uint32_t a = u32(), b = u32();
-        const float adj = f32();
+        const uint32_t a = r.Uint(4), b = r.Uint(4);
+        const float adj = r.F32();
         if (a > 0x10FFFF || b > 0x10FFFF || !std::isfinite(adj)) return fail("a kerning pair is damaged");
         f.kerning_[PairKey(a, b)] = adj;
     }
