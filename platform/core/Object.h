@@ -34,52 +34,49 @@ using Handler = std::function<void(const std::string& arg)>;
 // already on its way to a button of the screen below lands on the new one's first moments.
 inline constexpr double kNewScreenTapGuard = 0.3;
 
-// An object's own active flag. Every change moves a count that all objects' cached "active in
-// the hierarchy" answers are checked against, so a write from anywhere (template building
-// included) is never missed.
-class ActiveFlag {
+// A count of one kind of change: an answer worked out at one count holds while it stands still.
+template <class Kind>
+class ChangeCount {
 public:
-    ActiveFlag(bool on) : on_(on) {}
-    operator bool() const { return on_; }
-    ActiveFlag& operator=(bool on) {
-        if (on != on_) Changed();
-        on_ = on;
-        return *this;
-    }
     static void Changed() { epoch_.fetch_add(1, std::memory_order_relaxed); }
     static uint64_t Epoch() { return epoch_.load(std::memory_order_relaxed); }
 
 private:
-    bool on_;
     static inline std::atomic<uint64_t> epoch_{1};
+};
+
+// A value whose every change moves `Count`, so a write from anywhere (template building
+// included) is never missed.
+template <class T, class Count>
+class CountedValue {
+public:
+    CountedValue(T v = T{}) : v_(v) {}
+    operator T() const { return v_; }
+    CountedValue& operator=(T v) {
+        if (v != v_) Count::Changed();
+        v_ = v;
+        return *this;
+    }
+
+private:
+    T v_;
+};
+
+// An object's own active flag; all objects' cached "active in the hierarchy" answers are
+// checked against its count.
+class ActiveFlag : public ChangeCount<ActiveFlag>, public CountedValue<bool, ActiveFlag> {
+public:
+    using CountedValue::CountedValue;
+    using CountedValue::operator=;
 };
 
 // Counts changes to what a draw-order walk meets besides the active flags: objects made,
 // destroyed or moved to another parent, components added, enabled, disabled or taken away, and
 // depths. While this count and ActiveFlag's stand still, an order worked out before holds.
-class TreeShape {
-public:
-    static void Changed() { epoch_.fetch_add(1, std::memory_order_relaxed); }
-    static uint64_t Epoch() { return epoch_.load(std::memory_order_relaxed); }
-
-private:
-    static inline std::atomic<uint64_t> epoch_{1};
-};
+class TreeShape : public ChangeCount<TreeShape> {};
 
 // An object's depth, which moves TreeShape's count when it changes.
-class DepthValue {
-public:
-    DepthValue(int d = 0) : d_(d) {}
-    operator int() const { return d_; }
-    DepthValue& operator=(int d) {
-        if (d != d_) TreeShape::Changed();
-        d_ = d;
-        return *this;
-    }
-
-private:
-    int d_;
-};
+using DepthValue = CountedValue<int, TreeShape>;
 
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
 public:
