@@ -47,9 +47,24 @@ EM_JS(void, cf_page_image_arm, (const char* name, int format, int rowsLater), {
                     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
                     original.call(gl, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], p.img.alpha);
                 } else {
-                    original.call(gl, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], null);
-                    gl.cubefallParts = { texture: gl.getParameter(gl.TEXTURE_BINDING_2D), target: a[0], level: a[1],
-                                         format: a[6], type: a[7], parts: p.img.parts.slice() };
+                    // The page may have made the texture and laid parts into it already: that one
+                    // stands in for the renderer's under the renderer's name for it.
+                    var made = gl.getParameter(gl.TEXTURE_BINDING_2D);
+                    if (p.img.texture && made && GL.textures[made.name] === made) {
+                        p.img.texture.name = made.name;
+                        GL.textures[made.name] = p.img.texture;
+                        gl.bindTexture(a[0], p.img.texture);
+                        gl.deleteTexture(made);
+                    } else {
+                        original.call(gl, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], null);
+                        p.img.texture = made;
+                    }
+                    // What is left to send, shared with the page, which goes on sending in its idle time.
+                    p.img.target = a[0];
+                    p.img.level = a[1];
+                    p.img.format = a[6];
+                    p.img.type = a[7];
+                    gl.cubefallParts = p.img;
                     if (!p.rowsLater) cf_page_image_send(0, 0x7fffffff);
                 }
                 gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
