@@ -24,7 +24,8 @@ EM_JS(void, cf_page_image_size, (const char* name, int* w, int* h), {
 // Arms the GL context's texImage2D: the next upload of `width` x `height` in `format` with
 // placeholder pixels takes the page's decoded picture instead, unchanged (no premultiplying, no
 // colour conversion): a picture in parts (the atlas) is laid part by part into the empty texture
-// where each stands, later parts over earlier ones; a one-channel picture comes as its bytes.
+// where each stands, later parts over earlier ones, now or (`rowsLater`) through
+// cf_page_image_send; a one-channel picture comes as its bytes.
 // Emscripten's glTexImage2D calls it with the pixels as a typed array or null.
 EM_JS(void, cf_page_image_arm, (const char* name, int format, int rowsLater), {
     var key = UTF8ToString(name);
