@@ -79,6 +79,11 @@ GameScene::GameScene(const GameOptions& options, std::unique_ptr<fw::Settings> s
 #endif
     if (data.empty()) throw std::runtime_error("the game's data is not beside the program (assets/ or ../share/cubefall/)");
     s.resources().SetRoot(data);
+    if (!options.expandedTemplates.empty()) {
+        std::string bundle;
+        if (!fw::ReadWholeFile(options.expandedTemplates, bundle)) throw std::runtime_error("no templates at " + options.expandedTemplates);
+        s.resources().UseExpanded(bundle, options.expandedTemplates);
+    }
 
     std::string catalog;
     if (!options.spriteTable.empty()) {

@@ -23,6 +23,9 @@ struct GameOptions {
     // Not empty: the sprite list read from this compact table (the page's, laid out at build
     // time) instead of the assets' sprites.json.
     std::string spriteTable;
+    // Not empty: the templates as the build expanded them, read from this bundle instead of
+    // expanding the sources (the page's; Resources::UseExpanded).
+    std::string expandedTemplates;
     bool clearData = false;
     int testLevel = 0;
     // The language shown: the stored choice, else this one (from the system); with

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -84,6 +85,7 @@ struct Page {
     fw::BakedFont font;
     bool haveFont = false;
     bool textures = false;  // the atlas and the font are on the GPU: frames may be drawn
+    int atlasRowsLater = 0;  // the atlas's height while parts of it wait until the first frame is shown
     std::unique_ptr<fw::DrawListBuilder> builder;
     fw::DrawList list;
     std::unique_ptr<HeadlessDriver> driver;
@@ -135,10 +137,55 @@ void FrameSoon() {
     emscripten_request_animation_frame(OnAnimationFrame, nullptr);
 }
 
+// The atlas's parts the texture still lacks, all of them.
+void SendOtherRows() {
+    if (!page->atlasRowsLater) return;
+    fw::WebCanvas::SendPageImageRows(0, page->atlasRowsLater);
+    page->atlasRowsLater = 0;
+}
+
+// The first frame: only the atlas rows its sprites sample (with the texel beside each edge that
+// filtering reads) go up before it; the rest once it is on screen, or before any later frame.
+void SendFirstFrameRows(const fw::DrawList& list) {
+    const int h = page->atlasRowsLater;
+    std::vector<bool> needed(static_cast<size_t>(h), false);
+    for (size_t q = 0; q + 4 <= list.vertices.size(); q += 4) {
+        const fw::Vertex* v = &list.vertices[q];
+        if (v[0].u >= 2) continue;  // text: the font's texture
+        float lo = v[0].v, hi = v[0].v;
+        for (int k = 1; k < 4; ++k) {
+            lo = std::min(lo, v[k].v);
+            hi = std::max(hi, v[k].v);
+        }
+        const int y0 = std::max(0, static_cast<int>(std::floor(lo * static_cast<float>(h))) - 2);
+        const int y1 = std::min(h, static_cast<int>(std::ceil(hi * static_cast<float>(h))) + 2);
+        for (int y = y0; y < y1; ++y) needed[static_cast<size_t>(y)] = true;
+    }
+    for (int y = 0; y < h;) {
+        if (!needed[static_cast<size_t>(y)]) {
+            ++y;
+            continue;
+        }
+        int end = y;
+        while (end < h && needed[static_cast<size_t>(end)]) ++end;
+        fw::WebCanvas::SendPageImageRows(y, end);
+        y = end;
+    }
+    // After the browser's next picture, so that the first frame is shown without waiting for them.
+    emscripten_request_animation_frame([](double, void*) -> EM_BOOL {
+        emscripten_set_timeout([](void*) { if (page) SendOtherRows(); }, 0, nullptr);
+        return EM_FALSE;
+    }, nullptr);
+}
+
 void Draw(fw::Scene::Activity activity) {
     int w, h;
     page->canvas.FramebufferSize(w, h);
     page->builder->Build(page->game->scene(), page->list);
+    if (page->atlasRowsLater) {
+        if (page->drawnOnce) SendOtherRows();
+        else SendFirstFrameRows(page->list);
+    }
     page->renderer.Draw(page->list, w, h);
     cf_page_drawn(static_cast<int>(activity));
 }
@@ -286,7 +333,9 @@ int TakePictures() {
     if (page->textures) return 0;
     std::string err;
     fw::Image atlasImage, fontImage;
-    if (!fw::WebCanvas::TakePageImage("atlas", false, atlasImage, &err)) return Fail(err);
+    // A player's start sends the atlas rows its first frame draws first; a driven page all at once.
+    const bool rowsLater = !page->driven;
+    if (!fw::WebCanvas::TakePageImage("atlas", false, rowsLater, atlasImage, &err)) return Fail(err);
     std::string fontError;
     if (page->haveFont && !fw::WebCanvas::TakePageImage("font", true, fontImage, &fontError)) {
         fw::Log::Write("cubefall: no text font (" + fontError + "); labels stay empty");
@@ -294,6 +343,7 @@ int TakePictures() {
         page->builder = std::make_unique<fw::DrawListBuilder>(page->atlas, nullptr);
     }
     if (!page->renderer.Init(atlasImage, fontImage, &err)) return Fail(err);
+    if (rowsLater) page->atlasRowsLater = atlasImage.height;
     // The canvas keeps its drawing buffer (WebCanvas): a frame repaints only what changed, such
     // as a hint's pulse, straight into it.
     page->renderer.backBufferKept = true;
@@ -434,6 +484,7 @@ int main(int argc, char** argv) {
     GameOptions options;
     options.assetsDir = "/assets";  // the preloaded package (cmake/Web.cmake)
     options.spriteTable = CUBEFALL_GENERATED_DIR "/sprites.bin";  // read without parsing text
+    options.expandedTemplates = CUBEFALL_GENERATED_DIR "/templates.bin";  // expanded at build time
     bool driven = false;
     try {
         ParseOptions(argc, argv, options, driven);

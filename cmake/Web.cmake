@@ -89,7 +89,34 @@ add_custom_command(OUTPUT "${sprite_table}"
   DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites.json" "${CMAKE_SOURCE_DIR}/web/sprite-table.mjs" "${CMAKE_SOURCE_DIR}/web/table-bytes.mjs"
   COMMENT "The sprite table for the page"
   VERBATIM)
-add_custom_target(cubefall_tables DEPENDS "${font_table}" "${atlas_table}" "${sprite_table}")
+# The templates as the game expands them (parameters and nested templates resolved), by the
+# game's own template code run under node at build time (web/template-pack.cpp), in a compact
+# form the page reads without parsing text.
+add_executable(cubefall_template_pack web/template-pack.cpp)
+cubefall_target(cubefall_template_pack)
+target_link_libraries(cubefall_template_pack PRIVATE cubefall_platform)
+target_link_options(cubefall_template_pack PRIVATE ${CUBEFALL_WEB_FLAGS} -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+  # Compiled at once from the file: this runtime would fetch it by URL, which node refuses.
+  -sWASM_ASYNC_COMPILATION=0)
+set_target_properties(cubefall_template_pack PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")
+file(GLOB_RECURSE template_files CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}/assets"
+  "${CMAKE_SOURCE_DIR}/assets/UIPrefabs/*.json" "${CMAKE_SOURCE_DIR}/assets/Pools/*.json" "${CMAKE_SOURCE_DIR}/assets/Scene/*.json")
+list(SORT template_files)
+set(template_paths "")
+set(template_sources "")
+foreach(f IN LISTS template_files)
+  string(REGEX REPLACE "\\.json$" "" p "${f}")
+  list(APPEND template_paths "${p}")
+  list(APPEND template_sources "${CMAKE_SOURCE_DIR}/assets/${f}")
+endforeach()
+set(templates_bundle "${CMAKE_BINARY_DIR}/gen/templates.bin")
+add_custom_command(OUTPUT "${templates_bundle}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/gen"
+  COMMAND "${CUBEFALL_NODE}" "$<TARGET_FILE:cubefall_template_pack>" "${CMAKE_SOURCE_DIR}/assets" "${templates_bundle}" ${template_paths}
+  DEPENDS cubefall_template_pack ${template_sources}
+  COMMENT "The templates, expanded, for the page"
+  VERBATIM)
+add_custom_target(cubefall_tables DEPENDS "${font_table}" "${atlas_table}" "${sprite_table}" "${templates_bundle}")
 
 add_executable(cubefall_web app/WebMain.cpp)
 add_dependencies(cubefall_web cubefall_tables)
@@ -110,8 +137,9 @@ target_link_options(cubefall_web PRIVATE ${CUBEFALL_WEB_FLAGS} ${CUBEFALL_WEB_SI
   "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
   "--preload-file=${atlas_table}@/gen/atlas.bin"
   "--preload-file=${font_table}@/gen/font.bin"
-  "--preload-file=${sprite_table}@/gen/sprites.bin")
-set_property(TARGET cubefall_web APPEND PROPERTY LINK_DEPENDS "${atlas_table}" "${font_table}" "${sprite_table}")
+  "--preload-file=${sprite_table}@/gen/sprites.bin"
+  "--preload-file=${templates_bundle}@/gen/templates.bin")
+set_property(TARGET cubefall_web APPEND PROPERTY LINK_DEPENDS "${atlas_table}" "${font_table}" "${sprite_table}" "${templates_bundle}")
 
 # The finished page: our HTML and host script, the service worker with its file list, the
 # manifest and icons, the atlas as lossless WebP and the clips as Ogg Vorbis.

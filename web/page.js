@@ -54,7 +54,7 @@
   // devicePixelRatio: the game's start (platform/web/WebCanvas.cpp, the same attributes) takes
   // it as it is. Made once the pictures' decoding has been handed out, so as not to hold it up;
   // never after the game has started (a new buffer size would clear what it drew).
-  let contextMade = false;
+  let contextMade = false, pageGL = null;
   function makeContext() {
     if (contextMade || Cubefall.ready) return;
     contextMade = true;
@@ -65,6 +65,7 @@
     const gl = canvas.getContext("webgl", { alpha: false, depth: false, stencil: false, antialias: false, preserveDrawingBuffer: true });
     // Where the browser has it, the shaders the game starts early compile beside its work.
     if (gl) gl.getExtension("KHR_parallel_shader_compile");
+    pageGL = gl;
   }
 
   // --- progress: bytes of what the first frame needs
@@ -118,7 +119,36 @@
     }));
     makeContext();
     const parts = await decoding;
-    Cubefall.images.atlas = { width: table.width, height: table.height, parts };
+    const atlas = { width: table.width, height: table.height, parts };
+    // Into a texture of the page's own, a part a task, whenever the main thread has nothing
+    // else to do (the game's start is busy, or waits for the font): the game's renderer takes
+    // that texture as its atlas (platform/web/WebCanvas.cpp) and sends what is still missing.
+    if (pageGL && !pageGL.isContextLost()) {
+      const gl = pageGL, was = gl.getParameter(gl.TEXTURE_BINDING_2D);
+      atlas.texture = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, atlas.texture);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, atlas.width, atlas.height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+      gl.bindTexture(gl.TEXTURE_2D, was);
+      // Yielding through a message channel: a chain of timers is slowed to one each 4 ms.
+      const yielding = new MessageChannel();
+      const next = () => {
+        const part = atlas.parts[0];
+        if (!part || gl.isContextLost()) return;
+        const bound = gl.getParameter(gl.TEXTURE_BINDING_2D);
+        gl.bindTexture(gl.TEXTURE_2D, atlas.texture);
+        gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+        gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, part.x, part.y, gl.RGBA, gl.UNSIGNED_BYTE, part.bitmap);
+        gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
+        gl.bindTexture(gl.TEXTURE_2D, bound);
+        if (part.bitmap.close) part.bitmap.close();
+        atlas.parts = atlas.parts.slice(1);  // in order: a later part lies over an earlier one
+        yielding.port2.postMessage(0);
+      };
+      yielding.port1.onmessage = next;
+      yielding.port2.postMessage(0);
+    }
+    Cubefall.images.atlas = atlas;
     performance.mark("cubefall:atlas");
   });
   // The font's grey into one channel: drawn, read back and picked, in a worker of its own (made

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/Bytes.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParticleSystem.h"
 #include "platform/core/Scene.h"
@@ -666,10 +668,180 @@ json Resources::Expand(const std::string& path, const json& params, int depth) c
     return j;
 }
 
+// --- the compact form: a tag byte, then the value (numbers little-endian, lengths as u32)
+
+namespace {
+
+enum CompactTag : uint8_t { kNull, kFalse, kTrue, kInt, kUnsigned, kFloat, kString, kArray, kObject };
+constexpr char kBundleMagic[] = "CFTPL1\n";
+
+void PutU32(std::string& out, uint32_t v) {
+    for (int k = 0; k < 4; ++k) out += static_cast<char>((v >> (8 * k)) & 0xff);
+}
+void PutU64(std::string& out, uint64_t v) {
+    PutU32(out, static_cast<uint32_t>(v));
+    PutU32(out, static_cast<uint32_t>(v >> 32));
+}
+void PutText(std::string& out, const std::string& s) {
+    PutU32(out, static_cast<uint32_t>(s.size()));
+    out += s;
+}
+
+void PutJson(std::string& out, const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: out += char(kNull); break;
+        case json::value_t::boolean: out += char(j.get<bool>() ? kTrue : kFalse); break;
+        case json::value_t::number_integer:
+            out += char(kInt);
+            PutU64(out, static_cast<uint64_t>(j.get<int64_t>()));
+            break;
+        case json::value_t::number_unsigned:
+            out += char(kUnsigned);
+            PutU64(out, j.get<uint64_t>());
+            break;
+        case json::value_t::number_float: {
+            out += char(kFloat);
+            const double d = j.get<double>();
+            uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            PutU64(out, bits);
+            break;
+        }
+        case json::value_t::string:
+            out += char(kString);
+            PutText(out, j.get_ref<const std::string&>());
+            break;
+        case json::value_t::array:
+            out += char(kArray);
+            PutU32(out, static_cast<uint32_t>(j.size()));
+            for (const auto& v : j) PutJson(out, v);
+            break;
+        case json::value_t::object:
+            out += char(kObject);
+            PutU32(out, static_cast<uint32_t>(j.size()));
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                PutText(out, it.key());
+                PutJson(out, it.value());
+            }
+            break;
+        default: throw std::runtime_error("a value the compact form cannot hold");
+    }
+}
+
+struct CompactReader {
+    ByteReader r;
+    void Need(size_t n) {
+        if (r.Left() < n) throw std::runtime_error("cut short");
+    }
+    uint32_t U32() {
+        Need(4);
+        return r.Uint(4);
+    }
+    uint64_t U64() {
+        Need(8);
+        const uint64_t lo = r.Uint(4);
+        return lo | (uint64_t(r.Uint(4)) << 32);
+    }
+    std::string Text() {
+        const uint32_t n = U32();
+        Need(n);
+        return r.Take(n);
+    }
+    json Value(int depth) {
+        if (depth > 64) throw std::runtime_error("nested too deeply");
+        Need(1);
+        switch (r.Uint(1)) {
+            case kNull: return nullptr;
+            case kFalse: return false;
+            case kTrue: return true;
+            case kInt: return static_cast<int64_t>(U64());
+            case kUnsigned: return U64();
+            case kFloat: {
+                const uint64_t bits = U64();
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                return d;
+            }
+            case kString: return Text();
+            case kArray: {
+                const uint32_t n = U32();
+                if (n > r.Left()) throw std::runtime_error("cut short");  // every item takes a byte
+                json a = json::array();
+                for (uint32_t i = 0; i < n; ++i) a.push_back(Value(depth + 1));
+                return a;
+            }
+            case kObject: {
+                const uint32_t n = U32();
+                if (n > r.Left()) throw std::runtime_error("cut short");
+                json o = json::object();
+                for (uint32_t i = 0; i < n; ++i) {
+                    std::string key = Text();
+                    o[std::move(key)] = Value(depth + 1);
+                }
+                return o;
+            }
+            default: throw std::runtime_error("an unknown value tag");
+        }
+    }
+};
+
+}  // namespace
+
+std::string CompactJson(const json& j) {
+    std::string out;
+    PutJson(out, j);
+    return out;
+}
+
+json FromCompactJson(const std::string& bytes) {
+    CompactReader c{ByteReader(bytes, 0)};
+    json j = c.Value(0);
+    if (c.r.Left() != 0) throw std::runtime_error("bytes after the value");
+    return j;
+}
+
+std::string ExpandedTemplates(const Resources& resources, const std::vector<std::string>& paths) {
+    std::string out = kBundleMagic;
+    PutU32(out, static_cast<uint32_t>(paths.size()));
+    for (const auto& path : paths) {
+        PutText(out, path);
+        PutText(out, CompactJson(resources.Expand(path, json::object())));
+    }
+    return out;
+}
+
+void Resources::UseExpanded(const std::string& bytes, const std::string& file) {
+    std::map<std::string, std::string> read;
+    const size_t magic = sizeof kBundleMagic - 1;
+    if (bytes.compare(0, magic, kBundleMagic) != 0) throw TemplateError(file + ": not a bundle of expanded templates");
+    CompactReader c{ByteReader(bytes, magic)};
+    try {
+        for (uint32_t n = c.U32(); n > 0; --n) {
+            std::string path = c.Text();
+            read[std::move(path)] = c.Text();
+        }
+        if (c.r.Left() != 0) throw std::runtime_error("bytes after the last template");
+    } catch (const std::runtime_error& e) {
+        throw TemplateError(file + ": " + e.what());
+    }
+    expanded_ = std::move(read);
+    expandedFile_ = file;
+}
+
 std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path, const SpriteCatalog& sprites, const json& params) {
     const std::string id = params.empty() ? path : path + params.dump();
     if (auto it = templates_.find(id); it != templates_.end()) return it->second;
-    auto t = Template::FromJson(Expand(path, params), path, sprites);
+    json tree;
+    if (auto e = params.empty() ? expanded_.find(path) : expanded_.end(); e != expanded_.end()) {
+        try {
+            tree = FromCompactJson(e->second);
+        } catch (const std::runtime_error& err) {
+            throw TemplateError(expandedFile_ + ": " + path + ": " + err.what());
+        }
+    } else {
+        tree = Expand(path, params);
+    }
+    auto t = Template::FromJson(std::move(tree), path, sprites);
     templates_[id] = t;
     return t;
 }

@@ -147,9 +147,24 @@ public:
     nlohmann::json Expand(const std::string& path, const nlohmann::json& params, int depth = 0) const;
     void UnloadUnused();
 
+    // Templates as the build expanded them (Expand with no parameters, ExpandedTemplates): a load
+    // of one of them without parameters takes that tree instead of reading and expanding the
+    // source. Throws TemplateError, keeping what it had, when `bytes` is not such a bundle.
+    void UseExpanded(const std::string& bytes, const std::string& file);
+
 private:
     std::string root_;
     std::map<std::string, std::shared_ptr<const Template>> templates_;
+    std::map<std::string, std::string> expanded_;  // path -> its tree in the compact form
+    std::string expandedFile_;
 };
+
+// The bundle UseExpanded reads: each of `paths` expanded without parameters by `resources`.
+std::string ExpandedTemplates(const Resources& resources, const std::vector<std::string>& paths);
+// A JSON value in the bundle's compact form (read without parsing text; numbers, strings, and
+// the order of keys come back exactly) and back. FromCompactJson throws std::runtime_error
+// naming the damage.
+std::string CompactJson(const nlohmann::json& j);
+nlohmann::json FromCompactJson(const std::string& bytes);
 
 }  // namespace fw

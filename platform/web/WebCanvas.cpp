@@ -24,9 +24,10 @@ EM_JS(void, cf_page_image_size, (const char* name, int* w, int* h), {
 // Arms the GL context's texImage2D: the next upload of `width` x `height` in `format` with
 // placeholder pixels takes the page's decoded picture instead, unchanged (no premultiplying, no
 // colour conversion): a picture in parts (the atlas) is laid part by part into the empty texture
-// where each stands, later parts over earlier ones; a one-channel picture comes as its bytes.
+// where each stands, later parts over earlier ones, now or (`rowsLater`) through
+// cf_page_image_send; a one-channel picture comes as its bytes.
 // Emscripten's glTexImage2D calls it with the pixels as a typed array or null.
-EM_JS(void, cf_page_image_arm, (const char* name, int format), {
+EM_JS(void, cf_page_image_arm, (const char* name, int format, int rowsLater), {
     var key = UTF8ToString(name);
     var images = Module.cubefall.images;
     var img = images[key];
@@ -47,12 +48,25 @@ EM_JS(void, cf_page_image_arm, (const char* name, int format), {
                     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
                     original.call(gl, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], p.img.alpha);
                 } else {
-                    original.call(gl, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], null);
-                    var parts = p.img.parts;
-                    for (var k = 0; k < parts.length; ++k) {
-                        gl.texSubImage2D(a[0], a[1], parts[k].x, parts[k].y, a[6], a[7], parts[k].bitmap);
-                        if (parts[k].bitmap.close) parts[k].bitmap.close();
+                    // The page may have made the texture and laid parts into it already: that one
+                    // stands in for the renderer's under the renderer's name for it.
+                    var made = gl.getParameter(gl.TEXTURE_BINDING_2D);
+                    if (p.img.texture && made && GL.textures[made.name] === made) {
+                        p.img.texture.name = made.name;
+                        GL.textures[made.name] = p.img.texture;
+                        gl.bindTexture(a[0], p.img.texture);
+                        gl.deleteTexture(made);
+                    } else {
+                        original.call(gl, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], null);
+                        p.img.texture = made;
                     }
+                    // What is left to send, shared with the page, which goes on sending in its idle time.
+                    p.img.target = a[0];
+                    p.img.level = a[1];
+                    p.img.format = a[6];
+                    p.img.type = a[7];
+                    gl.cubefallParts = p.img;
+                    if (!p.rowsLater) cf_page_image_send(0, 0x7fffffff);
                 }
                 gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
                 return;
@@ -60,7 +74,39 @@ EM_JS(void, cf_page_image_arm, (const char* name, int format), {
             return original.apply(gl, a);
         };
     }
-    gl.cubefallPending.push({ img: img, format: format });
+    gl.cubefallPending.push({ img: img, format: format, rowsLater: rowsLater !== 0 });
+});
+
+// Lays the parts of the picture taken in parts that cover rows [y0, y1), and every part that
+// overlaps one of those, into its texture, in their order (later parts over earlier ones), each
+// part once; the texture bound before stays bound.
+EM_JS(void, cf_page_image_send, (int y0, int y1), {
+    var gl = GLctx, p = gl && gl.cubefallParts;
+    if (!p) return;
+    var parts = p.parts, pick = parts.map(function(q) { return q.y < y1 && q.y + q.bitmap.height > y0; });
+    var overlap = function(q, r) {
+        return q.x < r.x + r.bitmap.width && r.x < q.x + q.bitmap.width && q.y < r.y + r.bitmap.height && r.y < q.y + q.bitmap.height;
+    };
+    for (var grew = true; grew;) {
+        grew = false;
+        for (var i = 0; i < parts.length; ++i) for (var j = 0; j < parts.length; ++j)
+            if (pick[i] && !pick[j] && overlap(parts[i], parts[j])) { pick[j] = true; grew = true; }
+    }
+    if (!pick.some(Boolean)) return;
+    var bound = gl.getParameter(gl.TEXTURE_BINDING_2D);
+    gl.bindTexture(p.target, p.texture);
+    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+    var left = [];
+    for (var k = 0; k < parts.length; ++k) {
+        if (!pick[k]) { left.push(parts[k]); continue; }
+        gl.texSubImage2D(p.target, p.level, parts[k].x, parts[k].y, p.format, p.type, parts[k].bitmap);
+        if (parts[k].bitmap.close) parts[k].bitmap.close();
+    }
+    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
+    gl.bindTexture(p.target, bound);
+    p.parts = left;
+    if (!left.length) delete gl.cubefallParts;
 });
 
 WebCanvas* Self(void* p) { return static_cast<WebCanvas*>(p); }
@@ -220,13 +266,19 @@ Vec3 WebCanvas::ToCanvas(double cssX, double cssY) const {
 }
 
 bool WebCanvas::TakePageImage(const std::string& name, bool alphaOnly, Image& out, std::string* error) {
+    return TakePageImage(name, alphaOnly, false, out, error);
+}
+
+void WebCanvas::SendPageImageRows(int y0, int y1) { cf_page_image_send(y0, y1); }
+
+bool WebCanvas::TakePageImage(const std::string& name, bool alphaOnly, bool rowsLater, Image& out, std::string* error) {
     int w = 0, h = 0;
     cf_page_image_size(name.c_str(), &w, &h);
     if (w <= 0 || h <= 0) {
         if (error) *error = "the page did not decode " + name;
         return false;
     }
-    cf_page_image_arm(name.c_str(), alphaOnly ? 0x1906 /* GL_ALPHA */ : 0x1908 /* GL_RGBA */);
+    cf_page_image_arm(name.c_str(), alphaOnly ? 0x1906 /* GL_ALPHA */ : 0x1908 /* GL_RGBA */, rowsLater ? 1 : 0);
     out.width = w;
     out.height = h;
     out.channels = alphaOnly ? 1 : 4;

@@ -27,6 +27,11 @@ public:
     // its one-channel texture, taken from the picture's alpha) takes the picture instead.
     // False when the page has no such picture.
     static bool TakePageImage(const std::string& name, bool alphaOnly, Image& out, std::string* error);
+    // A picture in parts (the atlas) taken with `rowsLater` gets an empty texture of its size;
+    // SendPageImageRows then lays into it the parts that cover rows [y0, y1) and are not in yet
+    // (each upload costs the main thread, so a start sends what its first frame draws first).
+    static bool TakePageImage(const std::string& name, bool alphaOnly, bool rowsLater, Image& out, std::string* error);
+    static void SendPageImageRows(int y0, int y1);
 
     std::function<void(Vec3 canvasPoint)> onPress;    // finger or button down
     std::function<void(Vec3 canvasPoint)> onRelease;  // finger or button up

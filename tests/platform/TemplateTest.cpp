@@ -346,6 +346,83 @@ TEST_F(Templates, ParametersAndNestedTemplatesWithTheirKeys) {
             EXPECT_NE(std::string(e.what()).find("parameter"), std::string::npos) << e.what();
         }
     }
+    // Expanded at build time, with no source to read, the panel is the same tree.
+    fw::Resources bundled;
+    bundled.SetRoot((dir / "nowhere").string());
+    bundled.UseExpanded(fw::ExpandedTemplates(res, {"UI/Panel", "UI/Slot"}), "templates.bin");
+    EXPECT_EQ(bundled.LoadTemplate("UI/Panel", sprites)->json(), t->json());
+    EXPECT_EQ(bundled.LoadTemplate("UI/Slot", sprites)->json(), res.LoadTemplate("UI/Slot", sprites)->json());
+    std::filesystem::remove_all(dir);
+}
+
+// The page's templates come expanded by the build: every one of the game's templates comes back
+// from the compact form as the tree its source expands to.
+TEST(CompactJson, TheGamesTemplatesComeBackAsExpanded) {
+    const auto root = std::filesystem::path(CUBEFALL_SOURCE_DIR) / "assets";
+    std::vector<std::string> paths;
+    for (const char* dir : {"UIPrefabs", "Pools", "Scene"})
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root / dir))
+            if (e.path().extension() == ".json")
+                paths.push_back(std::filesystem::relative(e.path(), root).replace_extension().generic_string());
+    ASSERT_GT(paths.size(), 10u);
+    fw::Resources source;
+    source.SetRoot(root.string());
+    for (const auto& path : paths) {
+        const json expanded = source.Expand(path, json::object());
+        EXPECT_EQ(fw::FromCompactJson(fw::CompactJson(expanded)), expanded) << path;
+    }
+    EXPECT_NO_THROW(fw::Resources().UseExpanded(fw::ExpandedTemplates(source, paths), "templates.bin"));
+}
+
+TEST(CompactJson, EveryKindOfValueComesBackExactly) {
+    for (const json& j : {json(nullptr), json(true), json(false), json(0), json(-7), json(INT64_MIN),
+                          json(UINT64_MAX), json(0.1), json(-0.0), json(1e300), json(0.5f), json(""),
+                          json("$x ${y} \u4f60\u597d"), json::array(), json::object(),
+                          json::parse(R"({"b": [1, 2.5, {"a": null}], "a": {"": "x"}})")}) {
+        const json back = fw::FromCompactJson(fw::CompactJson(j));
+        EXPECT_EQ(back, j) << j.dump();
+        EXPECT_EQ(back.type(), j.type()) << j.dump();
+        EXPECT_EQ(back.dump(), j.dump());
+    }
+}
+
+TEST_F(Templates, ADamagedBundleIsRefusedAndTheLoadsGoOnAsBefore) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "cubefall-bundle";
+    std::filesystem::create_directories(dir / "UI");
+    std::ofstream(dir / "UI" / "Slot.json") << R"({"params": {"n": 1}, "name": "slot${n}"})";
+    fw::Resources res;
+    res.SetRoot(dir.string());
+    const std::string bundle = fw::ExpandedTemplates(res, {"UI/Slot"});
+    // Cut anywhere, or with bytes after it: refused, naming the file; the sources still load.
+    for (size_t cut : {size_t(0), size_t(3), size_t(8), bundle.size() / 2, bundle.size() - 1}) {
+        try {
+            res.UseExpanded(bundle.substr(0, cut), "templates.bin");
+            ADD_FAILURE() << "took a bundle cut at " << cut;
+        } catch (const fw::TemplateError& e) {
+            EXPECT_NE(std::string(e.what()).find("templates.bin"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(res.UseExpanded(bundle + "x", "templates.bin"), fw::TemplateError);
+    EXPECT_EQ(res.LoadTemplate("UI/Slot", sprites)->name(), "slot1");
+    // A bundle whose tree is damaged inside: its load says where.
+    std::string bad = bundle;
+    bad[bad.size() - std::string("slot1").size() - 4 - 1] = char(99);  // the tag of the name's value
+    fw::Resources other;
+    other.SetRoot(dir.string());
+    other.UseExpanded(bad, "templates.bin");
+    try {
+        other.LoadTemplate("UI/Slot", sprites);
+        ADD_FAILURE() << "loaded a damaged tree";
+    } catch (const fw::TemplateError& e) {
+        EXPECT_NE(std::string(e.what()).find("templates.bin: UI/Slot"), std::string::npos) << e.what();
+    }
+    // With parameters a load expands the source, as without a bundle.
+    std::ofstream(dir / "UI" / "Slot.json") << R"({"params": {"n": 1}, "name": "changed${n}"})";
+    fw::Resources fresh;
+    fresh.SetRoot(dir.string());
+    fresh.UseExpanded(bundle, "templates.bin");
+    EXPECT_EQ(fresh.LoadTemplate("UI/Slot", sprites)->name(), "slot1");
+    EXPECT_EQ(fresh.LoadTemplate("UI/Slot", sprites, {{"n", 7}})->name(), "changed7");
     std::filesystem::remove_all(dir);
 }
 
