@@ -52,6 +52,11 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, bool v
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    // Nothing is depth-tested or stencilled. Without those buffers the window holds less, and a
+    // software rasteriser keeps to its cheaper paths for the frame's quads. A driver without such
+    // a config gives the nearest one.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     window_ = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
     if (!window_) {
         if (error) *error = "no OpenGL ES 2 window: " + lastGlfwError;
