@@ -165,12 +165,9 @@ std::unique_ptr<GameScene> BuildScene(Desktop& d, const GameOptions& gameOptions
 // Start-up: the PNGs decode and the scene is built while the window opens (the atlas alone takes
 // about as long as both); then the textures go to the GPU. Empty, or what failed.
 std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOptions& opts, const std::string& gen) {
-    std::string err;
-    // The windowing library starts while the process has one thread (see StartLibrary); a
-    // failure is told by Open below, once the helpers are back.
-    d.window.StartLibrary(nullptr);
     auto loading = std::async(std::launch::async, LoadArt, gen);
     auto building = std::async(std::launch::async, [&] { return BuildScene(d, gameOptions, opts, gen); });
+    std::string err;
     const bool opened = d.window.Open("Cubefall", 450, 800, opts.visible, &err);
     try {
         d.game = building.get();

@@ -36,21 +36,16 @@ DesktopWindow::~DesktopWindow() {
     glfwTerminate();
 }
 
-bool DesktopWindow::StartLibrary(std::string* error) {
-    if (started_ < 0) {
-        glfwSetErrorCallback(OnError);
-        // Drawn in software (Mesa's llvmpipe), a canvas this small fills fastest on a few threads:
-        // one per core costs more in waking and parking them each flush than it saves. A GPU
-        // driver ignores this; a value the player set stays.
-        setenv("LP_NUM_THREADS", kSoftwareRasterThreads, 0);
-        started_ = glfwInit() ? 1 : 0;
-    }
-    if (!started_ && error) *error = "no display: " + lastGlfwError;
-    return started_ == 1;
-}
-
 bool DesktopWindow::Open(const std::string& title, int width, int height, bool visible, std::string* error) {
-    if (!StartLibrary(error)) return false;
+    glfwSetErrorCallback(OnError);
+    // Drawn in software (Mesa's llvmpipe), a canvas this small fills fastest on a few threads:
+    // one per core costs more in waking and parking them each flush than it saves. A GPU
+    // driver ignores this; a value the player set stays.
+    setenv("LP_NUM_THREADS", kSoftwareRasterThreads, 0);
+    if (!glfwInit()) {
+        if (error) *error = "no display: " + lastGlfwError;
+        return false;
+    }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);

@@ -17,10 +17,6 @@ namespace fw {
 class DesktopWindow {
 public:
     ~DesktopWindow();
-    // The windowing library's own start (the display, its input method), which Open does first
-    // if it has not been done. Best before any other thread starts: that reading of the X
-    // locale files is a few thousand stdio calls, each taking a lock once the process has threads.
-    bool StartLibrary(std::string* error);
     // False with a message when no window or GL context can be had.
     bool Open(const std::string& title, int width, int height, bool visible, std::string* error);
     bool ShouldClose() const;
@@ -92,7 +88,6 @@ private:
     // no second handshake with the server.
     void WatchVisibility();
     bool watchTried_ = false;
-    int started_ = -1;  // StartLibrary's outcome: -1 not tried, 0 failed, 1 started
     void ReadVisibility();
     static void OnIconify(GLFWwindow* w, int iconified);
     void* watch_ = nullptr;  // that connection's Display
