@@ -349,6 +349,8 @@ void Play(Desktop& d) {
     constexpr double kActiveGap = 1.0 / 60 - 0.001, kAmbientGap = 1.0 / 15, kAmbientLongest = 0.1, kIdleTick = 0.1;
     constexpr double kHiddenTick = 0.25;
     constexpr double kPrewarmSlice = 0.004;
+    // Nothing drawn for this long (a still or hidden screen): the renderer's still layer goes.
+    constexpr double kLayerIdle = 5;
     fw::Scene& scene = d.scene();
     double last = d.window.Now();
     double lastFrame = last - kActiveGap;
@@ -379,6 +381,7 @@ void Play(Desktop& d) {
         scene.Frame(std::min(now - last, hidden ? kHiddenTick : 0.1));
         last = now;
         lastFrame = now;
+        if (d.renderer.holdsLayer() && now - d.shownAt > kLayerIdle) d.renderer.DropIdleLayer();
         const bool wasHidden = hidden;
         hidden = !firstFrame && d.window.Hidden();
         if (hidden) continue;

@@ -88,7 +88,7 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, bool v
             copySubBuffer_ = reinterpret_cast<decltype(copySubBuffer_)>(glfwGetProcAddress("glXCopySubBufferMESA"));
         }
     }
-    WatchVisibility();
+    glfwSetWindowIconifyCallback(window_, OnIconify);
     return true;
 }
 
@@ -266,8 +266,8 @@ void DesktopWindow::OnRefresh(GLFWwindow* w) {
 // --- visibility
 
 void DesktopWindow::WatchVisibility() {
+    watchTried_ = true;
     iconified_ = glfwGetWindowAttrib(window_, GLFW_ICONIFIED);
-    glfwSetWindowIconifyCallback(window_, OnIconify);
     Display* shared = glfwGetX11Display();
     const ::Window win = shared ? glfwGetX11Window(window_) : 0;
     if (!win) return;  // not X11: iconifying and the framebuffer's size are all we know
@@ -294,6 +294,7 @@ void DesktopWindow::ReadVisibility() {
 }
 
 bool DesktopWindow::Hidden() {
+    if (!watchTried_) WatchVisibility();
     if (iconified_) return true;
     if (!watch_) {  // no visibility events: a framebuffer of no size is all there is to go by
         return fbW_ <= 0 || fbH_ <= 0;

@@ -83,8 +83,11 @@ private:
     int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // before fullscreen
 
     // Visibility: GLFW reports iconifying; the map state and full cover come from the X
-    // server over a connection of our own (GLFW drops those events), read when asked.
+    // server over a connection of our own (GLFW drops those events), read when asked. That
+    // connection is opened at the first question, after the first frame: the picture waits for
+    // no second handshake with the server.
     void WatchVisibility();
+    bool watchTried_ = false;
     void ReadVisibility();
     static void OnIconify(GLFWwindow* w, int iconified);
     void* watch_ = nullptr;  // that connection's Display

@@ -412,6 +412,8 @@ void Renderer::DropLayer() {
     layerFbo_ = layerTex_ = 0;
     layerW_ = layerH_ = 0;
     layerValid_ = false;
+    layerUnused_ = 0;
+    layerQuads_ = {};
 }
 
 // Draws quads first .. end - 1 of `list` into the layer's texture, made vw x vh if it is not.
@@ -456,6 +458,27 @@ void Renderer::DrawLayer() {
     ++drawCalls_;
 }
 
+size_t Renderer::UnderRepaints(const DrawList& list, size_t first, size_t end, int vw, int vh) const {
+    // As DrawPart reaches them: each rectangle back in canvas units, a pixel wider.
+    const float ux = kCanvasWidth / static_cast<float>(vw), uy = kCanvasHeight / static_cast<float>(vh);
+    std::vector<CanvasRect> areas;
+    areas.reserve(repaints_.size());
+    for (const PixelRect& r : repaints_)
+        areas.push_back({(r.x - 1) * ux - kCanvasWidth / 2 + list.camera.x, (r.y - 1) * uy - kCanvasHeight / 2 + list.camera.y,
+                         (r.x + r.w + 1) * ux - kCanvasWidth / 2 + list.camera.x, (r.y + r.h + 1) * uy - kCanvasHeight / 2 + list.camera.y});
+    size_t n = 0;
+    end = std::min(end, list.quads());
+    for (size_t q = first; q < end; ++q) {
+        const CanvasRect b = QuadBounds(list.vertices.data() + 4 * q);
+        for (const CanvasRect& a : areas)
+            if (b.x1 >= a.x0 && b.x0 <= a.x1 && b.y1 >= a.y0 && b.y0 <= a.y1) {
+                ++n;
+                break;
+            }
+    }
+    return n;
+}
+
 void Renderer::PrepareLayer(const DrawList& list, int vw, int vh) {
     // How far the start of the picture has stayed the same over the last drawn frames.
     const size_t still = still_.Next(frameValid_ && !changes_.everything ? changes_.same : 0);
@@ -478,14 +501,18 @@ void Renderer::PrepareLayer(const DrawList& list, int vw, int vh) {
                       layerCamera_.x == list.camera.x && layerCamera_.y == list.camera.y &&
                       std::equal(layerQuads_.begin(), layerQuads_.end(), list.vertices.begin() + static_cast<std::ptrdiff_t>(4 * cover),
                                  [](const Vertex& a, const Vertex& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
-    // A layer pays once it holds the cover and at least one picture blended over it.
-    if (!fits && still >= cover + 2 && still <= n) {
-        if (!MakeLayer(list, cover, still, vw, vh)) {
-            layerFailed_ = true;  // drawn as before from now on
-            return;
-        }
-    } else if (!fits) {
-        layerValid_ = false;
+    if (!fits) layerValid_ = false;
+    // A layer pays where this repaint would draw the cover and at least one picture blended over
+    // it from what the layer holds (or would hold): not where only the sky is under what moves.
+    const bool use = fits ? UnderRepaints(list, cover, cover + held, vw, vh) >= kLayerPays
+                          : still >= cover + kLayerPays && still <= n && UnderRepaints(list, cover, still, vw, vh) >= kLayerPays;
+    if (!use) {
+        if (layerTex_ && ++layerUnused_ >= kLayerUnusedFrames) DropLayer();  // its memory, while it saves nothing
+        return;
+    }
+    layerUnused_ = 0;
+    if (!fits && !MakeLayer(list, cover, still, vw, vh)) {
+        layerFailed_ = true;  // drawn as before from now on
         return;
     }
     drawLayer_ = true;

@@ -89,6 +89,16 @@ public:
     bool stillLayer = true;
     // How many drawn frames the start of the picture must stay the same before it goes in the layer.
     static constexpr size_t kStillFrames = 60;
+    // The layer is made, and used, only where a repaint would draw at least this many of its quads
+    // (the cover and a picture blended over it; a layer of the sky alone saves nothing), and its
+    // texture goes after this many drawn frames in a row that did not use it. It is a cache: made
+    // or not, the pixels are the same.
+    static constexpr size_t kLayerPays = 2;
+    static constexpr size_t kLayerUnusedFrames = kStillFrames;
+    // Nothing has been drawn for a while (a still screen): the layer's texture goes, to be made
+    // again once a repaint needs it.
+    void DropIdleLayer() { DropLayer(); }
+    bool holdsLayer() const { return layerTex_ != 0; }
 
 private:
     struct Program {
@@ -112,6 +122,8 @@ private:
     // for the quads it holds.
     void PrepareLayer(const DrawList& list, int vw, int vh);
     bool MakeLayer(const DrawList& list, size_t first, size_t end, int vw, int vh);
+    // How many of quads first .. end - 1 reach into this frame's repaints.
+    size_t UnderRepaints(const DrawList& list, size_t first, size_t end, int vw, int vh) const;
     void DrawLayer();
     void DropLayer();
     // The list into the canvas (vw x vh pixels) scissored to `r`: only the quads that reach it.
@@ -137,6 +149,7 @@ private:
     std::vector<Vertex> layerQuads_;
     Vec3 layerCamera_;
     bool layerValid_ = false, layerFailed_ = false;
+    size_t layerUnused_ = 0;  // drawn frames in a row that did not use the layer
     // The leading quads alike between each of the last drawn frames and the one before.
     StillStart still_{kStillFrames};
     // What the repaint draws: quads from drawFrom_ on, over the layer or not, with a clear first or not.
