@@ -250,7 +250,14 @@ TEST(WindowSizesTest, EverySizeChangeKeepsThePictureAndTheClicksRight) {
         std::string command = ch.command;
         for (size_t at; (at = command.find("WID")) != std::string::npos;) command.replace(at, 3, wid);
         desktop.Run(command);
-        std::this_thread::sleep_for(400ms);  // the manager's answer to the request
+        // The manager's answer to the request: on a loaded machine it can come later than any
+        // fixed wait, and a picture taken while the window still changes size shows neither size.
+        std::this_thread::sleep_for(400ms);
+        std::string last, now;
+        for (int tries = 0; tries < 10 && (now = desktop.Run("xdotool getwindowgeometry " + wid)) != last; ++tries) {
+            last = now;
+            std::this_thread::sleep_for(300ms);
+        }
         game.Send("advance 0.3");
         ASSERT_TRUE(game.Alive()) << "the program died; see " << (dir / "stderr.log");
 
