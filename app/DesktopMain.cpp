@@ -381,7 +381,7 @@ void Play(Desktop& d) {
         scene.Frame(std::min(now - last, hidden ? kHiddenTick : 0.1));
         last = now;
         lastFrame = now;
-        if (d.renderer.holdsLayer() && now - d.shownAt > kLayerIdle) d.renderer.DropIdleLayer();
+        if (now - d.shownAt > kLayerIdle) d.renderer.DropLayer();
         const bool wasHidden = hidden;
         hidden = !firstFrame && d.window.Hidden();
         if (hidden) continue;

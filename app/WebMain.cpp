@@ -337,7 +337,7 @@ int TakePictures() {
     const bool rowsLater = !page->driven;
     if (!fw::WebCanvas::TakePageImage("atlas", false, rowsLater, atlasImage, &err)) return Fail(err);
     std::string fontError;
-    if (page->haveFont && !fw::WebCanvas::TakePageImage("font", true, fontImage, &fontError)) {
+    if (page->haveFont && !fw::WebCanvas::TakePageImage("font", true, false, fontImage, &fontError)) {
         fw::Log::Write("cubefall: no text font (" + fontError + "); labels stay empty");
         page->haveFont = false;
         page->builder = std::make_unique<fw::DrawListBuilder>(page->atlas, nullptr);

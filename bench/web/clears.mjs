@@ -1,4 +1,5 @@
-// What the clear benchmarks share: their two boards, a new game standing on one, the tap.
+// What the clear benchmarks share: their two boards, a new game standing on one, the tap, the
+// drawn frames' times.
 import { closeHowToPlay, command, settle, toPage, waitFirstFrame } from "../../tests/web/harness.mjs";
 
 const colours = "YGBP";
@@ -26,4 +27,13 @@ export async function tapCell(page, rows, [row, col]) {
   const p = await toPage(page, 70 * col - 315, 70 * row - 411);
   await page.touchscreen.tap(p.x, p.y);
   await settle(page, (s) => s.board.join("") !== rows.join(""), 30000);
+}
+
+// From now on the page keeps when each frame is drawn, in window.frameTimes.
+export async function recordFrames(page) {
+  await page.evaluate(() => {
+    window.frameTimes = [];
+    const drawn = Module.cubefall.drawn;
+    Module.cubefall.drawn = (a) => { window.frameTimes.push(performance.now()); drawn(a); };
+  });
 }

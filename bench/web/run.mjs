@@ -18,7 +18,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { closeHowToPlay, command, launch, phone, settle, startServer, toPage, waitFirstFrame } from "../../tests/web/harness.mjs";
-import { boards, levelOn, tapCell } from "./clears.mjs";
+import { boards, levelOn, recordFrames, tapCell } from "./clears.mjs";
 import { serve } from "../../web/serve.mjs";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -171,11 +171,7 @@ async function clearFrames(rows, cell) {
   const { ctx, page, cdp } = await fresh();
   await levelOn(page, site.url, rows);
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
-  await page.evaluate(() => {
-    window.frameTimes = [];
-    const drawn = Module.cubefall.drawn;
-    Module.cubefall.drawn = (a) => { window.frameTimes.push(performance.now()); drawn(a); };
-  });
+  await recordFrames(page);
   await tapCell(page, rows, cell);
   await page.waitForTimeout(2500);  // the effects fly out
   const times = await page.evaluate(() => window.frameTimes);

@@ -7,7 +7,7 @@
 //                                OUT=file.json keeps the whole trace
 import fs from "node:fs";
 import { launch, phone, startServer } from "../../tests/web/harness.mjs";
-import { boards, levelOn, tapCell } from "./clears.mjs";
+import { boards, levelOn, recordFrames, tapCell } from "./clears.mjs";
 
 const CLEAR = process.env.CLEAR || "lightning";
 const rows = CLEAR === "normal" ? boards.normal : boards.lightning;
@@ -19,11 +19,7 @@ const page = await ctx.newPage();
 const cdp = await ctx.newCDPSession(page);
 await levelOn(page, site.url, rows);
 await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
-await page.evaluate(() => {
-  window.frameTimes = [];
-  const drawn = Module.cubefall.drawn;
-  Module.cubefall.drawn = (a) => { window.frameTimes.push(performance.now()); drawn(a); };
-});
+await recordFrames(page);
 await browser.startTracing(page, { categories: ["devtools.timeline", "disabled-by-default-devtools.timeline.frame", "toplevel", "gpu", "viz", "cc", "benchmark"] });
 await tapCell(page, rows, [0, 4]);
 await page.waitForTimeout(2500);

@@ -389,18 +389,25 @@ void Renderer::DrawBars(int fbw, int fbh, int vx, int vy, int vw, int vh) {
     glDisable(GL_SCISSOR_TEST);
 }
 
+namespace {
+
+// A repaint rectangle of a vw x vh canvas back in canvas units, a pixel wider: a quad that touches
+// no pixel of it changes none.
+CanvasRect InCanvasUnits(const PixelRect& r, const Vec3& camera, int vw, int vh) {
+    const float ux = kCanvasWidth / static_cast<float>(vw), uy = kCanvasHeight / static_cast<float>(vh);
+    return {(r.x - 1) * ux - kCanvasWidth / 2 + camera.x, (r.y - 1) * uy - kCanvasHeight / 2 + camera.y,
+            (r.x + r.w + 1) * ux - kCanvasWidth / 2 + camera.x, (r.y + r.h + 1) * uy - kCanvasHeight / 2 + camera.y};
+}
+
+}  // namespace
+
 void Renderer::DrawPart(const DrawList& list, const PixelRect& r, int vw, int vh) {
     CanvasRect area{-kCanvasWidth, -kCanvasHeight, kCanvasWidth, kCanvasHeight};  // beyond the canvas
     area.x0 += list.camera.x;
     area.x1 += list.camera.x;
     area.y0 += list.camera.y;
     area.y1 += list.camera.y;
-    if (r.x != 0 || r.y != 0 || r.w != vw || r.h != vh) {
-        // Back to canvas units, a pixel wider: a quad that touches no pixel of it changes none.
-        const float ux = kCanvasWidth / static_cast<float>(vw), uy = kCanvasHeight / static_cast<float>(vh);
-        area = {(r.x - 1) * ux - kCanvasWidth / 2 + list.camera.x, (r.y - 1) * uy - kCanvasHeight / 2 + list.camera.y,
-                (r.x + r.w + 1) * ux - kCanvasWidth / 2 + list.camera.x, (r.y + r.h + 1) * uy - kCanvasHeight / 2 + list.camera.y};
-    }
+    if (r.x != 0 || r.y != 0 || r.w != vw || r.h != vh) area = InCanvasUnits(r, list.camera, vw, vh);
     Reaching(list, drawFrom_, list.quads(), area, part_);
     if (drawLayer_) DrawLayer();
     DrawList_(part_, vw, drawClear_);
@@ -459,13 +466,10 @@ void Renderer::DrawLayer() {
 }
 
 size_t Renderer::UnderRepaints(const DrawList& list, size_t first, size_t end, int vw, int vh) const {
-    // As DrawPart reaches them: each rectangle back in canvas units, a pixel wider.
-    const float ux = kCanvasWidth / static_cast<float>(vw), uy = kCanvasHeight / static_cast<float>(vh);
+    // As DrawPart reaches them.
     std::vector<CanvasRect> areas;
     areas.reserve(repaints_.size());
-    for (const PixelRect& r : repaints_)
-        areas.push_back({(r.x - 1) * ux - kCanvasWidth / 2 + list.camera.x, (r.y - 1) * uy - kCanvasHeight / 2 + list.camera.y,
-                         (r.x + r.w + 1) * ux - kCanvasWidth / 2 + list.camera.x, (r.y + r.h + 1) * uy - kCanvasHeight / 2 + list.camera.y});
+    for (const PixelRect& r : repaints_) areas.push_back(InCanvasUnits(r, list.camera, vw, vh));
     size_t n = 0;
     end = std::min(end, list.quads());
     for (size_t q = first; q < end; ++q) {

@@ -95,10 +95,9 @@ public:
     // or not, the pixels are the same.
     static constexpr size_t kLayerPays = 2;
     static constexpr size_t kLayerUnusedFrames = kStillFrames;
-    // Nothing has been drawn for a while (a still screen): the layer's texture goes, to be made
-    // again once a repaint needs it.
-    void DropIdleLayer() { DropLayer(); }
-    bool holdsLayer() const { return layerTex_ != 0; }
+    // The layer's texture goes (for a screen where nothing has been drawn for a while), to be made
+    // again once a repaint needs it; nothing to do where there is none.
+    void DropLayer();
 
 private:
     struct Program {
@@ -125,7 +124,6 @@ private:
     // How many of quads first .. end - 1 reach into this frame's repaints.
     size_t UnderRepaints(const DrawList& list, size_t first, size_t end, int vw, int vh) const;
     void DrawLayer();
-    void DropLayer();
     // The list into the canvas (vw x vh pixels) scissored to `r`: only the quads that reach it.
     void DrawPart(const DrawList& list, const PixelRect& r, int vw, int vh);
     void DrawQuads(uint32_t firstQuad, uint32_t quads, bool text);

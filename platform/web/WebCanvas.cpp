@@ -265,10 +265,6 @@ Vec3 WebCanvas::ToCanvas(double cssX, double cssY) const {
     return {x, y, 0};
 }
 
-bool WebCanvas::TakePageImage(const std::string& name, bool alphaOnly, Image& out, std::string* error) {
-    return TakePageImage(name, alphaOnly, false, out, error);
-}
-
 void WebCanvas::SendPageImageRows(int y0, int y1) { cf_page_image_send(y0, y1); }
 
 bool WebCanvas::TakePageImage(const std::string& name, bool alphaOnly, bool rowsLater, Image& out, std::string* error) {

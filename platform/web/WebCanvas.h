@@ -26,7 +26,6 @@ public:
     // a placeholder, and the renderer's upload of an image of that size and kind (`alphaOnly`:
     // its one-channel texture, taken from the picture's alpha) takes the picture instead.
     // False when the page has no such picture.
-    static bool TakePageImage(const std::string& name, bool alphaOnly, Image& out, std::string* error);
     // A picture in parts (the atlas) taken with `rowsLater` gets an empty texture of its size;
     // SendPageImageRows then lays into it the parts that cover rows [y0, y1) and are not in yet
     // (each upload costs the main thread, so a start sends what its first frame draws first).
