@@ -44,7 +44,9 @@ TEST(DesktopAudioTest, TheMusicPlaysOnPieceAfterPiece) {
     const std::filesystem::path wav = dir / "out.wav", conf = dir / "alsoft.conf";
     std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
                            "dither = false\n[wave]\nfile = " << wav.string() << "\n";
-    const std::string cmd = "ALSOFT_CONF=" + conf.string() + " timeout -s TERM 5 xvfb-run -a " + CUBEFALL_BINARY + " --data " +
+    // 8 s: beside the other suites the server and the game can take over 2 s to start, and the
+    // music needs 3.5 s of the run.
+    const std::string cmd = "ALSOFT_CONF=" + conf.string() + " timeout -s TERM 8 xvfb-run -a " + CUBEFALL_BINARY + " --data " +
                             (dir / "data").string() + " 2> " + (dir / "stderr.log").string();
     RunUnderXvfb(cmd, dir / "stderr.log");
     std::ifstream in(wav, std::ios::binary);
