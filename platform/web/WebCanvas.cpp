@@ -111,7 +111,6 @@ EM_JS(void, cf_page_image_send, (int y0, int y1), {
 
 WebCanvas* Self(void* p) { return static_cast<WebCanvas*>(p); }
 
-
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     WebCanvas* c = Self(user);
     for (int i = 0; i < e->numTouches; ++i) {
