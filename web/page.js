@@ -50,16 +50,25 @@
     images: {},
   });
 
-  // --- the WebGL context, made while the code compiles, its buffer at the canvas's CSS size x
-  // devicePixelRatio: the game's start (platform/web/WebCanvas.cpp, the same attributes) takes
-  // it as it is. Made once the pictures' decoding has been handed out, so as not to hold it up;
-  // never after the game has started (a new buffer size would clear what it drew).
+  // --- the WebGL context, made while the code compiles, its buffer sized by bufferSize: the
+  // game's start (platform/web/WebCanvas.cpp, the same attributes and the same rule) takes it as
+  // it is. Made once the pictures' decoding has been handed out, so as not to hold it up; never
+  // after the game has started (a new buffer size would clear what it drew).
+  // The buffer: CSS size x devicePixelRatio, but over a ratio of 2 no finer than one pixel per
+  // unit of the letterboxed 720 x 1280 canvas (the art holds no more; on a phone at DPR 3 the
+  // rest is only fill for the GPU), stretched by the browser. Ratios up to 2 are kept.
+  const BUFFER_PIXELS_PER_UNIT = 1, BUFFER_FLOOR_RATIO = 2;
+  function bufferSize(cssW, cssH, dpr) {
+    const perUnit = Math.min(cssW / 720, cssH / 1280);  // CSS pixels per canvas unit, letterboxed
+    const ratio = perUnit > 0 ? Math.min(dpr, Math.max(BUFFER_FLOOR_RATIO, BUFFER_PIXELS_PER_UNIT / perUnit)) : dpr;
+    return { w: Math.max(1, Math.round(cssW * ratio)), h: Math.max(1, Math.round(cssH * ratio)) };
+  }
   let contextMade = false, pageGL = null;
   function makeContext() {
     if (contextMade || Cubefall.ready) return;
     contextMade = true;
     const canvas = $("canvas"), r = canvas.getBoundingClientRect();
-    const w = Math.max(1, Math.round(r.width * devicePixelRatio)), h = Math.max(1, Math.round(r.height * devicePixelRatio));
+    const { w, h } = bufferSize(r.width, r.height, devicePixelRatio);
     if (canvas.width !== w) canvas.width = w;
     if (canvas.height !== h) canvas.height = h;
     const gl = canvas.getContext("webgl", { alpha: false, depth: false, stencil: false, antialias: false, preserveDrawingBuffer: true });

@@ -7,12 +7,13 @@
 //   idle        renderer main-thread time over 10 s: still menu, a level with its hint pulsing,
 //               beside a still canvas and a canvas redrawn 15 times a second
 //   clears      frame gaps of the largest normal clear and a 30-block lightning clear on a CPU
-//               slowed 4 times
+//               slowed 4 times, CLEAR_ROUNDS=N rounds (1), each beside BEFORE's build when given
 // Build the page first (`./play web --build-only`, `(cd tests/web && npm ci)`), then:
 //   node bench/web/run.mjs        RUNS=N start rounds (default 9), DPR=N (default 3),
 //                                 ONLY=start,network,download,idle,clears (default all)
 //                                 BEFORE=DIR another build of the site (an older commit's), whose
-//                                 start is measured in the same interleaved rounds
+//                                 start and clears are measured in the same interleaved rounds,
+//                                 and its idle beside this one's
 //                                 QUIET=ms a start round leaves the page alone (1500; 0: at once)
 import os from "node:os";
 import path from "node:path";
@@ -139,10 +140,10 @@ const busy = async (cdp, page, seconds = 10) => {
   const m1 = await metric(), t1 = Date.now(), f1 = await page.evaluate(() => (window.Cubefall ? Cubefall.framesDrawn : 0));
   return { cpu: (100 * (m1.TaskDuration - m0.TaskDuration)) / ((t1 - t0) / 1000), frames: f1 - f0 };
 };
-if (ONLY.has("idle")) {
+async function idle(url) {
   const { ctx, page, cdp } = await fresh();
   await cdp.send("Performance.enable");
-  await page.goto(site.url + "?no-sw&seed=1");
+  await page.goto(url + "?no-sw&seed=1");
   await waitFirstFrame(page);
   await closeHowToPlay(page);
   await page.waitForTimeout(2000);
@@ -152,6 +153,11 @@ if (ONLY.has("idle")) {
   await page.waitForTimeout(5000);  // the hint starts 4 s after the last move
   const level = await busy(cdp, page);
   await ctx.close();
+  return `menu ${menu.cpu.toFixed(2)} % (${menu.frames} frames), level with the hint pulsing ${level.cpu.toFixed(2)} % (${level.frames} frames)`;
+}
+if (ONLY.has("idle")) {
+  const game = await idle(site.url);
+  const before = beforeSite ? await idle(beforeSite.url) : null;
   const anchors = {};
   for (const [name, file] of [["still canvas", "empty.html"], ["canvas redrawn 15/s", "spin.html?fps=15"]]) {
     const f = await fresh();
@@ -162,14 +168,16 @@ if (ONLY.has("idle")) {
     anchors[name] = await busy(f.cdp, f.page);
     await f.ctx.close();
   }
-  say(`idle, renderer main thread over 10 s: menu ${menu.cpu.toFixed(2)} % (${menu.frames} frames), level with the hint pulsing ${level.cpu.toFixed(2)} % (${level.frames} frames); ` +
-    Object.entries(anchors).map(([n, a]) => `${n} ${a.cpu.toFixed(2)} %`).join(", "));
+  say(`idle, renderer main thread over 10 s: ${game}; ` + Object.entries(anchors).map(([n, a]) => `${n} ${a.cpu.toFixed(2)} %`).join(", "));
+  if (before) say(`  the build in ${process.env.BEFORE}: ${before}`);
 }
 
-// --- clears on a CPU slowed 4 times: the gaps between drawn frames from the tap to the end
-async function clearFrames(rows, cell) {
+// --- clears on a CPU slowed 4 times: the gaps between drawn frames from the tap to the end,
+// in CLEAR_ROUNDS rounds (1), each clear on the build in BEFORE (when given) and then on this one
+async function clearFrames(url, rows, cell) {
   const { ctx, page, cdp } = await fresh();
-  await levelOn(page, site.url, rows);
+  await levelOn(page, url, rows);
+  const buffer = await page.evaluate(() => { const c = document.getElementById("canvas"); return `${c.width} x ${c.height}`; });
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
   await recordFrames(page);
   await tapCell(page, rows, cell);
@@ -177,22 +185,35 @@ async function clearFrames(rows, cell) {
   const times = await page.evaluate(() => window.frameTimes);
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
   await ctx.close();
-  return times.slice(1).map((t, i) => t - times[i]);
+  return { buffer, gaps: times.slice(1).map((t, i) => t - times[i]) };
 }
 if (ONLY.has("clears")) {
-  const spinGaps = await (async () => {
+  const spinGaps = async () => {
     const f = await fresh();
     await f.cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
     await f.page.goto(floorSite.url + "spin.html");
     const t = await f.page.waitForFunction(() => window.frameTimes.length >= 90 && window.frameTimes, null, { timeout: 60000 }).then((h) => h.jsonValue());
     await f.ctx.close();
     return t.slice(1).map((x, i) => x - t[i]);
-  })();
-  for (const [name, rows, cell] of [["8-block clear", boards.normal, [0, 4]], ["30-block lightning clear", boards.lightning, [0, 4]]]) {
-    const gaps = await clearFrames(rows, cell);
-    say(`${name}, CPU slowed 4x: ${gaps.length} frames, gap p95 ${pct(gaps, 95).toFixed(1)} ms, longest ${Math.max(...gaps).toFixed(1)} ms, ` +
-      `over 50 ms: ${gaps.filter((g) => g > 50).length}; floor canvas redrawn every frame: p95 ${pct(spinGaps, 95).toFixed(1)} ms`);
+  };
+  const builds = (beforeSite ? [["before", beforeSite.url]] : []).concat([["game", site.url]]);
+  const rounds = Number(process.env.CLEAR_ROUNDS || 1);
+  const line = (g) => `gap p95 ${pct(g, 95).toFixed(1)} ms, longest ${Math.max(...g).toFixed(1)} ms, over 50 ms: ${g.filter((x) => x > 50).length} of ${g.length}`;
+  const pooled = {};
+  for (let r = 0; r < rounds; r++) {
+    const floor = await spinGaps();
+    (pooled.floor = pooled.floor || []).push(...floor);
+    say(`clears round ${r + 1}, CPU slowed 4x; floor canvas redrawn every frame: p95 ${pct(floor, 95).toFixed(1)} ms`);
+    for (const [name, rows, cell] of [["8-block clear", boards.normal, [0, 4]], ["30-block lightning clear", boards.lightning, [0, 4]]]) {
+      for (const [which, url] of builds) {
+        const { buffer, gaps } = await clearFrames(url, rows, cell);
+        const key = `${name}, ${which === "before" ? process.env.BEFORE : which}`;
+        (pooled[key] = pooled[key] || []).push(...gaps);
+        say(`  ${name}, ${which === "before" ? "the build in BEFORE" : which} (buffer ${buffer}): ${line(gaps)}`);
+      }
+    }
   }
+  if (rounds > 1) for (const [key, g] of Object.entries(pooled)) say(`all ${rounds} rounds, ${key}: ${line(g)}`);
 }
 
 await browser.close();

@@ -1,17 +1,23 @@
 // The same driven sessions photographed on two builds of the page (Chromium, the 390 x 844 phone
-// at DPR 3 with touch): every screen must come out pixel for pixel alike.
+// at DPR 3 with touch, as the phone shows them: the drawing buffer as the browser laid it on the
+// screen): every screen must come out pixel for pixel alike, or with MIN_SSIM=X each at an SSIM
+// of X or more (bench/web/ssim.mjs; for a change meant to show, such as a different buffer size).
 //   node bench/web/screens-compare.mjs BEFORE_DIR [AFTER_DIR]   (AFTER_DIR: build-web/site)
 // Then a player's start on each: its first frame and, once all is in, the atlas's texture.
-// Writes each pair to build-web/screens-compare/ and prints how many pixels differ per screen.
+// Writes each pair to build-web/screens-compare/, with NAME-crop.png (before left, after right,
+// twice enlarged: the screen's least alike tile and the text and blocks around it), and prints
+// how many pixels differ per screen and the SSIM.
 import fs from "node:fs";
 import path from "node:path";
 import { ROOT, command, launch, phone, waitFirstFrame } from "../../tests/web/harness.mjs";
-import { decodePng } from "../../tests/web/png.mjs";
+import { decodePng, encodePng } from "../../tests/web/png.mjs";
+import { ssim } from "./ssim.mjs";
 import { serve } from "../../web/serve.mjs";
 
 const [before, after = path.join(ROOT, "build-web/site")] = process.argv.slice(2);
 if (!before) { console.error("usage: node bench/web/screens-compare.mjs BEFORE_DIR [AFTER_DIR]"); process.exit(2); }
 const OUT = path.join(ROOT, "build-web/screens-compare");
+const MIN_SSIM = process.env.MIN_SSIM ? Number(process.env.MIN_SSIM) : null;
 fs.mkdirSync(OUT, { recursive: true });
 // A new player's start, then the screens one after the other, each after the driver's frames.
 const STEPS = [
@@ -44,6 +50,7 @@ for (const [label, dir] of [["before", before], ["after", after]]) {
     const file = path.join(OUT, `${name}-${label}.png`);
     shots[name] = shots[name] || {};
     shots[name][label] = decodePng(await page.screenshot({ path: file }));
+    shots[name][label].buffer = await page.evaluate(() => { const c = document.getElementById("canvas"); return `${c.width} x ${c.height}`; });
   }
   await ctx.close();
   // A player's start (not driven: the atlas's parts its first frame draws go up first, the rest
@@ -90,20 +97,45 @@ for (const [label, dir] of [["before", before], ["after", after]]) {
   site.server.close();
 }
 await browser.close();
-let all = 0;
+// Before left, after right, twice enlarged: the 96 x 96 tile at `at` and what is around it.
+function crop(a, b, [tx, ty], file) {
+  const S = 320, Z = 2, x0 = Math.max(0, Math.min(a.width - S, tx + 48 - S / 2)), y0 = Math.max(0, Math.min(a.height - S, ty + 48 - S / 2));
+  const W = 2 * S * Z + 8, H = S * Z, px = Buffer.alloc(W * H * 4, 255);
+  [a, b].forEach((img, k) => {
+    for (let y = 0; y < H; y++) for (let x = 0; x < S * Z; x++) {
+      const o = ((y0 + Math.floor(y / Z)) * img.width + x0 + Math.floor(x / Z)) * 4, d = (y * W + k * (S * Z + 8) + x) * 4;
+      img.px.copy(px, d, o, o + 4);
+    }
+  });
+  fs.writeFileSync(file, encodePng(W, H, px));
+}
+let all = 0, below = 0;
 for (const [name] of STEPS) {
   const a = shots[name].before, b = shots[name].after;
   let differ = 0;
   if (a.width !== b.width || a.height !== b.height) differ = Infinity;
-  else for (let y = 0; y < a.height; y++) for (let x = 0; x < a.width; x++)
-    if (a.pixel(x, y).some((v, k) => v !== b.pixel(x, y)[k])) differ++;
+  else for (let i = 0; i < a.px.length; i++) if (i % 4 !== 3 && a.px[i] !== b.px[i]) { differ++; i += 3 - (i % 4); }
   all += differ;
-  console.log(`${name.padEnd(14)} ${a.width} x ${a.height}: ${differ} pixels differ`);
+  let line = `${name.padEnd(14)} ${a.width} x ${a.height}: ${differ} pixels differ`;
+  if (differ && differ !== Infinity) {
+    const r = ssim(a, b);
+    if (MIN_SSIM !== null && r.worst < MIN_SSIM) below++;
+    line += `, SSIM ${r.mean.toFixed(4)}, worst tile ${r.worst.toFixed(4)} at ${r.worstAt.join(", ")} (buffers ${a.buffer} / ${b.buffer})`;
+    crop(a, b, r.worstAt, path.join(OUT, `${name}-crop.png`));
+  }
+  console.log(line);
 }
+const sameBuffers = STEPS.every(([name]) => shots[name].before.buffer === shots[name].after.buffer);
 for (const what of ["firstFrame", "atlas"]) {
   const same = raw.before[what] === raw.after[what];
-  if (!same) all++;
+  // A first frame drawn into a buffer of another size cannot be the same bytes.
+  if (!same && (what === "atlas" || sameBuffers)) all++;
   console.log(`player's ${what === "atlas" ? "atlas texture " : "first frame  "} ${same ? "alike" : "differs"} (${raw.before[what]} / ${raw.after[what]})`);
+}
+if (MIN_SSIM !== null) {
+  const ok = below === 0 && raw.before.atlas === raw.after.atlas && STEPS.every(([name]) => shots[name].before.width === shots[name].after.width);
+  console.log(ok ? `every screen's worst tile at SSIM ${MIN_SSIM} or more` : "screens below the bar (see build-web/screens-compare/)");
+  process.exit(ok ? 0 : 1);
 }
 console.log(all === 0 ? "every screen alike" : "screens differ (see build-web/screens-compare/)");
 process.exit(all === 0 ? 0 : 1);

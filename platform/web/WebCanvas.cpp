@@ -234,9 +234,8 @@ void WebCanvas::Resized() {
 bool WebCanvas::Fit() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(selector_.c_str(), &cssW, &cssH);
-    const double dpr = emscripten_get_device_pixel_ratio();
-    const int w = std::max(1, static_cast<int>(std::lround(cssW * dpr)));
-    const int h = std::max(1, static_cast<int>(std::lround(cssH * dpr)));
+    int w = 0, h = 0;
+    BufferSize(cssW, cssH, emscripten_get_device_pixel_ratio(), w, h);
     if (w == width_ && h == height_) return false;
     width_ = w;
     height_ = h;
@@ -245,6 +244,15 @@ bool WebCanvas::Fit() {
     emscripten_get_canvas_element_size(selector_.c_str(), &bw, &bh);
     if (bw != w || bh != h) emscripten_set_canvas_element_size(selector_.c_str(), w, h);
     return true;
+}
+
+void WebCanvas::BufferSize(double cssW, double cssH, double dpr, int& w, int& h) {
+    // Over a ratio of 2, no finer than one pixel per canvas unit as letterboxed (the art holds no
+    // more); the same rule as web/page.js's bufferSize, which sizes the buffer before the game starts.
+    const double perUnit = std::min(cssW / kCanvasWidth, cssH / kCanvasHeight);  // CSS pixels per canvas unit
+    const double ratio = perUnit > 0 ? std::min(dpr, std::max(kBufferFloorRatio, kBufferPixelsPerUnit / perUnit)) : dpr;
+    w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+    h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
 }
 
 void WebCanvas::FramebufferSize(int& w, int& h) const {

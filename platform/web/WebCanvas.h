@@ -1,5 +1,6 @@
 // The page's canvas: a WebGL 1 context for the GLES2 renderer, its buffer kept at the CSS
-// size times devicePixelRatio (sharp on phones, re-laid on rotation and resize), and touch,
+// size times devicePixelRatio, no finer than the art on a phone (BufferSize; re-laid on
+// rotation and resize), and touch,
 // mouse (presses and hovering) and keys through html5.h in canvas units. Touches are taken with the browser's
 // defaults prevented, so no follow-up mouse event, scroll, zoom or long-press menu comes.
 #pragma once
@@ -18,8 +19,14 @@ public:
     bool Open(const std::string& selector, std::string* error);
     // The buffer's size in pixels, after matching it to the page's layout.
     void FramebufferSize(int& w, int& h) const;
-    // Matches the buffer to CSS size x devicePixelRatio; true when it changed.
+    // Matches the buffer to BufferSize of the canvas's CSS size; true when it changed.
     bool Fit();
+    // The drawing buffer for a canvas of `cssW` x `cssH` CSS pixels: the CSS size times
+    // devicePixelRatio, except that a ratio over 2 goes no higher than gives one buffer pixel per
+    // unit of the letterboxed 720 x 1280 canvas (the atlas has at most one texel per unit; more
+    // pixels are only fill). Ratios of 2 or less are kept. web/page.js sizes the buffer the same.
+    static void BufferSize(double cssW, double cssH, double dpr, int& w, int& h);
+    static constexpr double kBufferPixelsPerUnit = 1.0, kBufferFloorRatio = 2.0;
 
     // A picture the page decoded (web/page.js: lossless WebP, colours kept under transparent
     // pixels) goes to the GPU as it is, without a copy through memory: `out` gets its size and

@@ -12,6 +12,8 @@ import { FIREFOX, ROOT, SITE, closeHowToPlay, command, launch, open, phone, popu
 import { decodePng } from "./png.mjs";
 import { serve } from "../../web/serve.mjs";
 
+// The phone's drawing buffer (see the buffer tests below).
+const PHONE_BUFFER = [780, 1688];  // 390 x 844 at DPR 3: 1.08 pixels per canvas unit instead of 1.63
 const NATIVE = process.env.CUBEFALL_BINARY || path.join(ROOT, "build/cubefall");
 const SHOTS = path.join(ROOT, "build-web/screenshots");
 let server, url, browser;
@@ -131,7 +133,7 @@ test("a driver script gives the same answers in the page as natively", async () 
 
 test("a new game by touch; clears change the board as the native driver says; the picture shows it", () => withPhone(async (context) => {
   const page = await open(context, url + "?seed=11&no-sw");
-  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [1170, 2532], "buffer = CSS size x DPR");
+  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), PHONE_BUFFER, "the buffer no finer than the art");
   await touchButton(page, "MainMenuPanel", "NewGame");
   let s = await settle(page, full);
   await assertPictureShows(page, s.board, "new-game.png");
@@ -485,6 +487,55 @@ test("a phone held sideways asks to be turned and the game waits; a tablet lette
     await settle(page, full);
   } finally { await tablet.close(); }
 });
+
+// The drawing buffer is the CSS size times devicePixelRatio up to a ratio of 2 (computers,
+// tablets and most phones unchanged); above it, no finer than one pixel per unit of the
+// letterboxed 720 x 1280 canvas (the art holds no more), but never under a ratio of 2. The page
+// sizes it before the game starts and the game keeps it (one size set, no second), and the game
+// re-lays it on rotation by the same rule.
+const BUFFERS = [
+  // CSS size, DPR, phone (touch), buffer
+  [[390, 844], 1, true, [390, 844]],
+  [[390, 844], 2, true, [780, 1688]],
+  [[390, 844], 3, true, PHONE_BUFFER],
+  [[412, 915], 2.625, true, [824, 1830]],
+  [[360, 740], 4, true, [720, 1480]],      // one unit = 0.5 CSS px: exactly one pixel at the ratio 2
+  [[1280, 800], 2, false, [2560, 1600]],   // a computer's window letterboxes, unchanged
+  [[844, 390], 3, true, [2532, 1170]],     // sideways the canvas is small: 0.91 pixels per unit at DPR 3
+];
+for (const [[w, h], dpr, touch, want] of BUFFERS) {
+  test(`a ${w} x ${h} screen at DPR ${dpr} gets a ${want.join(" x ")} drawing buffer`, async () => {
+    const context = await browser.newContext({ viewport: { width: w, height: h }, deviceScaleFactor: dpr, isMobile: touch, hasTouch: touch });
+    try {
+      await context.addInitScript(() => {
+        window.bufferSets = [];
+        const proto = HTMLCanvasElement.prototype;
+        for (const k of ["width", "height"]) {
+          const d = Object.getOwnPropertyDescriptor(proto, k);
+          Object.defineProperty(proto, k, { configurable: true, get: d.get, set(v) { if (this.id === "canvas") window.bufferSets.push(`${k} ${v}`); d.set.call(this, v); } });
+        }
+      });
+      const page = await open(context, url + "?no-sw", { keepHowToPlay: true });
+      assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), want);
+      assert.deepEqual(await page.evaluate(() => bufferSets), [`width ${want[0]}`, `height ${want[1]}`], "sized once, by the page");
+    } finally { await context.close(); }
+  });
+}
+
+test("turned sideways and back, the buffer follows the same rule and a touch lands where the picture is", () => withPhone(async (context) => {
+  const page = await open(context, url + "?no-sw");
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => canvas.width === 2532 && canvas.height === 1170);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.waitForFunction(([w, h]) => canvas.width === w && canvas.height === h, PHONE_BUFFER);
+  await page.waitForSelector("#turn", { state: "hidden" });
+  await touchButton(page, "MainMenuPanel", "NewGame");
+  const s = await settle(page, full);
+  await assertPictureShows(page, s.board, "turned-back.png");
+  // The hint's pulse repaints only its blocks into the kept buffer: the rest stays as drawn.
+  await page.waitForTimeout(5500);
+  await assertPictureShows(page, s.board, "hint-pulsing.png");
+}));
 
 // Browsers warn of an AudioContext made before a gesture: it is made at the first touch, the clips
 // fetched meanwhile and decoded then.

@@ -1,4 +1,5 @@
-// Reads the PNG screenshots Chromium takes (8-bit RGB or RGBA, not interlaced) into pixels.
+// Reads the PNG screenshots Chromium takes (8-bit RGB or RGBA, not interlaced) into pixels, and
+// writes RGBA pixels as a PNG.
 import zlib from "node:zlib";
 
 export function decodePng(buf) {
@@ -37,5 +38,23 @@ export function decodePng(buf) {
     }
     prev = line;
   }
-  return { width: w, height: h, pixel: (x, y) => { const o = (y * w + x) * 4; return [px[o], px[o + 1], px[o + 2]]; } };
+  return { width: w, height: h, px, pixel: (x, y) => { const o = (y * w + x) * 4; return [px[o], px[o + 1], px[o + 2]]; } };
+}
+
+const crcTable = [...Array(256)].map((_, n) => { let c = n; for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; return c >>> 0; });
+const crc = (b) => { let c = 0xffffffff; for (const x of b) c = crcTable[(c ^ x) & 255] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
+function chunk(type, data) {
+  const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
+  const td = Buffer.concat([Buffer.from(type, "latin1"), data]);
+  const c = Buffer.alloc(4); c.writeUInt32BE(crc(td));
+  return Buffer.concat([len, td, c]);
+}
+
+// `px`: w x h RGBA bytes, rows top down.
+export function encodePng(w, h, px) {
+  const raw = Buffer.alloc((w * 4 + 1) * h);
+  for (let y = 0; y < h; y++) px.copy(raw, y * (w * 4 + 1) + 1, y * w * 4, (y + 1) * w * 4);
+  const ihdr = Buffer.alloc(13); ihdr.writeUInt32BE(w, 0); ihdr.writeUInt32BE(h, 4); ihdr[8] = 8; ihdr[9] = 6;
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", ihdr),
+    chunk("IDAT", zlib.deflateSync(raw, { level: 6 })), chunk("IEND", Buffer.alloc(0))]);
 }
