@@ -115,11 +115,8 @@
   // bitmaps come back moved, not copied. Where a worker cannot do it, the main thread does.
   const bitmapOptions = { premultiplyAlpha: "none", colorSpaceConversion: "none" };
   function decodeParts(bytes, table) {
-    return Promise.all(table.parts.map((p) => {
-      if (p.at + p.size > bytes.byteLength) throw new Error("atlas.pack: cut short");
-      return createImageBitmap(new Blob([new Uint8Array(bytes, p.at, p.size)], { type: "image/webp" }), bitmapOptions)
-        .then((bitmap) => ({ x: p.x, y: p.y, bitmap }));
-    }));
+    return Promise.all(table.parts.map((p) => createImageBitmap(new Blob([new Uint8Array(bytes, p.at, p.size)], { type: "image/webp" }), bitmapOptions)
+      .then((bitmap) => ({ x: p.x, y: p.y, bitmap }))));
   }
   function fontGrey(bitmap, w, h, canvas) {
     const g = canvas.getContext("2d", { willReadFrequently: true });
@@ -135,7 +132,7 @@
       `const jobs={atlas:(d)=>decodeParts(d.bytes,d.table).then((parts)=>[{parts},parts.map((p)=>p.bitmap)]),` +
       `font:(d)=>createImageBitmap(new Blob([d.bytes],{type:"image/webp"}),bitmapOptions).then((b)=>{const w=b.width,h=b.height,` +
       `alpha=fontGrey(b,w,h,new OffscreenCanvas(w,h));return[{width:w,height:h,alpha},[alpha.buffer]];})};` +
-      `onmessage=(e)=>jobs[e.data.job](e.data).then(([result,moved])=>postMessage({job:e.data.job,result},moved),` +
+      `onmessage=(e)=>Promise.resolve(e.data).then(jobs[e.data.job]).then(([result,moved])=>postMessage({job:e.data.job,result},moved),` +
       `(err)=>postMessage({job:e.data.job,error:String(err)}));`;
     try {
       const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
@@ -167,9 +164,9 @@
   });
   const atlasReady = fetch("atlas.pack").then((r) => counted("atlas.pack", r)).then(async (bytes) => {
     const table = BUILD.atlas;
+    if (table.parts.some((p) => p.at + p.size > bytes.byteLength)) throw new Error("atlas.pack: cut short");
     const decoding = worker
       ? inWorker("atlas", { bytes: bytes.slice(0), table }).then((r) => r.parts).catch((e) => {
-        if (/cut short/.test(e.message)) throw e;
         log("atlas on the main thread (" + e.message + ")");
         return decodeParts(bytes, table);
       })
