@@ -145,6 +145,7 @@
   }
   const worker = pictureWorker();
   const waiting = {};  // job -> {done, failed}
+  let workerBroken = null;  // why the worker cannot take a job (it failed to start, or broke)
   if (worker) {
     worker.onmessage = (e) => {
       const w = waiting[e.data.job];
@@ -153,12 +154,13 @@
     };
     worker.onerror = (e) => {
       e.preventDefault();
-      for (const [job, w] of Object.entries(waiting)) { delete waiting[job]; w.failed(new Error(e.message || "worker failed")); }
+      workerBroken = e.message || "worker failed";
+      for (const [job, w] of Object.entries(waiting)) { delete waiting[job]; w.failed(new Error(workerBroken)); }
     };
   }
   // The worker gets a copy of the bytes: should it fail, the main thread still has them.
   const inWorker = (job, message) => new Promise((done, failed) => {
-    if (!worker) { failed(new Error("no worker")); return; }
+    if (!worker || workerBroken) { failed(new Error(workerBroken || "no worker")); return; }
     waiting[job] = { done, failed };
     worker.postMessage(Object.assign({ job }, message));
   });

@@ -447,6 +447,15 @@ test("the pictures decode alike with the page's worker, without one, and with a 
         return w;
       };
     } },
+    { how: "a worker that fails to start", init: () => {
+      window.Worker = function () {  // its script never runs: one error, and silence after it
+        const w = new EventTarget();
+        w.terminate = () => {};
+        w.postMessage = () => {};
+        setTimeout(() => w.onerror({ message: "did not start", preventDefault() {} }), 0);
+        return w;
+      };
+    } },
   ];
   const sums = [];
   for (const c of cases) {
@@ -465,7 +474,7 @@ test("the pictures decode alike with the page's worker, without one, and with a 
       if (c.how === "a broken worker") assert.ok(page.logs.includes("cubefall: atlas on the main thread (broken)"), page.logs.join(" | "));
     });
   }
-  assert.deepEqual(sums, [sums[0], sums[0], sums[0]], "the first frame is the same whoever decodes");
+  assert.deepEqual(sums, cases.map(() => sums[0]), "the first frame is the same whoever decodes");
 
   const atlas = fs.readFileSync(path.join(SITE, "atlas.pack"));
   for (const c of cases.slice(0, 2)) {
