@@ -205,6 +205,7 @@ void Tick(double now) {
     scene.Frame(std::clamp((now - page->last) / 1000.0, 0.0, 0.1));
     page->last = now;
     const fw::Scene::Activity after = scene.CurrentActivity();
+    const bool shownBefore = page->drawnOnce;
     if (page->dirty || before != fw::Scene::Activity::Idle || after != fw::Scene::Activity::Idle) {
         Draw(after);
         page->dirty = false;
@@ -212,10 +213,10 @@ void Tick(double now) {
     }
     // After the first frame the pools' templates load a few at a time, then, as on the desktop,
     // pooled objects are made ahead of need, at most 4 ms a frame, so the first big clear finds
-    // them ready.
-    if (page->poolsPending && page->drawnOnce) {
+    // them ready. Not in the task that drew the first frame: the browser shows it once that ends.
+    if (page->poolsPending && shownBefore) {
         page->poolsPending = page->game->LoadPools(3);
-    } else if (page->prewarming && page->drawnOnce) {
+    } else if (page->prewarming && shownBefore) {
         const double until = emscripten_get_now() + 4;
         do page->prewarming = page->game->Prewarm(1);
         while (page->prewarming && emscripten_get_now() < until);

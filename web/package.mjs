@@ -34,7 +34,11 @@ function converted(from, name, make) {
 const copy = (from, name) => fs.copyFileSync(from, path.join(out, name));
 
 // --- code and preloaded data
-for (const f of ["cubefall.js", "cubefall.wasm", "cubefall.data"]) copy(path.join(args.code, f), f);
+for (const f of ["cubefall.wasm", "cubefall.data"]) copy(path.join(args.code, f), f);
+// The runtime's functions nearly all run during the start: the browser is told so (Chromium's
+// compile hint, a comment to others), and compiles them while the script streams in instead of
+// one by one on the main thread when first called.
+fs.writeFileSync(path.join(out, "cubefall.js"), "//# allFunctionsCalledOnLoad\n" + fs.readFileSync(path.join(args.code, "cubefall.js"), "utf8"));
 
 // --- pictures as pixels: PAM (RGBA) through the WebP tools, which read PNG
 function readPam(file) {

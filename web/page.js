@@ -118,14 +118,70 @@
   // one file (bands of the lossy picture, and the few sprites kept lossless), decoded side by
   // side and laid into one texture where they stand (platform/web/WebCanvas.cpp). The font's grey
   // distance field goes into a one-channel texture.
+  // Both are decoded by a worker of the page's own (made at once, so it has started by the time
+  // the bytes are in): on the main thread, wrapping the atlas's parts for the decoder alone costs
+  // several milliseconds of the game's start, and the font's picking as long again. The atlas's
+  // bitmaps come back moved, not copied. Where a worker cannot do it, the main thread does.
   const bitmapOptions = { premultiplyAlpha: "none", colorSpaceConversion: "none" };
+  function decodeParts(bytes, table) {
+    return Promise.all(table.parts.map((p) => createImageBitmap(new Blob([new Uint8Array(bytes, p.at, p.size)], { type: "image/webp" }), bitmapOptions)
+      .then((bitmap) => ({ x: p.x, y: p.y, bitmap }))));
+  }
+  function fontGrey(bitmap, w, h, canvas) {
+    const g = canvas.getContext("2d", { willReadFrequently: true });
+    g.drawImage(bitmap, 0, 0);
+    if (bitmap.close) bitmap.close();
+    const rgba = g.getImageData(0, 0, w, h).data, alpha = new Uint8Array(w * h);
+    for (let i = 0; i < alpha.length; i++) alpha[i] = rgba[4 * i];
+    return alpha;
+  }
+  function pictureWorker() {
+    if (typeof Worker !== "function" || typeof OffscreenCanvas !== "function") return null;
+    const source = `"use strict";const bitmapOptions=${JSON.stringify(bitmapOptions)};const decodeParts=${decodeParts};const fontGrey=${fontGrey};` +
+      `const jobs={atlas:(d)=>decodeParts(d.bytes,d.table).then((parts)=>[{parts},parts.map((p)=>p.bitmap)]),` +
+      `font:(d)=>createImageBitmap(new Blob([d.bytes],{type:"image/webp"}),bitmapOptions).then((b)=>{const w=b.width,h=b.height,` +
+      `alpha=fontGrey(b,w,h,new OffscreenCanvas(w,h));return[{width:w,height:h,alpha},[alpha.buffer]];})};` +
+      `onmessage=(e)=>Promise.resolve(e.data).then(jobs[e.data.job]).then(([result,moved])=>postMessage({job:e.data.job,result},moved),` +
+      `(err)=>postMessage({job:e.data.job,error:String(err)}));`;
+    try {
+      const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+      const worker = new Worker(url);
+      URL.revokeObjectURL(url);
+      return worker;
+    } catch (e) {
+      return null;  // a policy that forbids workers from blobs
+    }
+  }
+  const worker = pictureWorker();
+  const waiting = {};  // job -> {done, failed}
+  let workerBroken = null;  // why the worker cannot take a job (it failed to start, or broke)
+  if (worker) {
+    worker.onmessage = (e) => {
+      const w = waiting[e.data.job];
+      delete waiting[e.data.job];
+      if (w) (e.data.error ? w.failed(new Error(e.data.error)) : w.done(e.data.result));
+    };
+    worker.onerror = (e) => {
+      e.preventDefault();
+      workerBroken = e.message || "worker failed";
+      for (const [job, w] of Object.entries(waiting)) { delete waiting[job]; w.failed(new Error(workerBroken)); }
+    };
+  }
+  // The worker gets a copy of the bytes: should it fail, the main thread still has them.
+  const inWorker = (job, message) => new Promise((done, failed) => {
+    if (!worker || workerBroken) { failed(new Error(workerBroken || "no worker")); return; }
+    waiting[job] = { done, failed };
+    worker.postMessage(Object.assign({ job }, message));
+  });
   const atlasReady = fetch("atlas.pack").then((r) => counted("atlas.pack", r)).then(async (bytes) => {
     const table = BUILD.atlas;
-    const decoding = Promise.all(table.parts.map((p) => {
-      if (p.at + p.size > bytes.byteLength) throw new Error("atlas.pack: cut short");
-      return createImageBitmap(new Blob([new Uint8Array(bytes, p.at, p.size)], { type: "image/webp" }), bitmapOptions)
-        .then((bitmap) => ({ x: p.x, y: p.y, bitmap }));
-    }));
+    if (table.parts.some((p) => p.at + p.size > bytes.byteLength)) throw new Error("atlas.pack: cut short");
+    const decoding = worker
+      ? inWorker("atlas", { bytes: bytes.slice(0), table }).then((r) => r.parts).catch((e) => {
+        log("atlas on the main thread (" + e.message + ")");
+        return decodeParts(bytes, table);
+      })
+      : decodeParts(bytes, table);
     makeContext();
     const parts = await decoding;
     const atlas = { width: table.width, height: table.height, parts };
@@ -160,44 +216,14 @@
     Cubefall.images.atlas = atlas;
     performance.mark("cubefall:atlas");
   });
-  // The font's grey into one channel: drawn, read back and picked, in a worker of its own (made
-  // at once, so it has started by the time the bytes are in): on the main thread this would hold
-  // up the game's start by as long. Where a worker cannot do it, the main thread does.
-  function fontGrey(bitmap, w, h, canvas) {
-    const g = canvas.getContext("2d", { willReadFrequently: true });
-    g.drawImage(bitmap, 0, 0);
-    if (bitmap.close) bitmap.close();
-    const rgba = g.getImageData(0, 0, w, h).data, alpha = new Uint8Array(w * h);
-    for (let i = 0; i < alpha.length; i++) alpha[i] = rgba[4 * i];
-    return alpha;
-  }
-  function fontWorker() {
-    if (typeof Worker !== "function" || typeof OffscreenCanvas !== "function") return null;
-    const source = `"use strict";const fontGrey=${fontGrey};onmessage=(e)=>createImageBitmap(new Blob([e.data],{type:"image/webp"}),` +
-      `${JSON.stringify(bitmapOptions)}).then((b)=>{const w=b.width,h=b.height,alpha=fontGrey(b,w,h,new OffscreenCanvas(w,h));` +
-      `postMessage({width:w,height:h,alpha},[alpha.buffer]);}).catch((err)=>postMessage({error:String(err)}));`;
-    try {
-      const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
-      const worker = new Worker(url);
-      URL.revokeObjectURL(url);
-      return worker;
-    } catch (e) {
-      return null;  // a policy that forbids workers from blobs
-    }
-  }
-  const fontInWorker = fontWorker();
+  // The font's grey into one channel: drawn, read back and picked.
   const fontOnMainThread = (bytes) => createImageBitmap(new Blob([bytes], { type: "image/webp" }), bitmapOptions).then((bitmap) => {
     const w = bitmap.width, h = bitmap.height;
     const canvas = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(w, h) : Object.assign(document.createElement("canvas"), { width: w, height: h });
     return { width: w, height: h, alpha: fontGrey(bitmap, w, h, canvas) };
   });
   const fontReady = fetch("font.webp").then((r) => counted("font.webp", r))
-    .then((bytes) => !fontInWorker ? fontOnMainThread(bytes) : new Promise((done, failed) => {
-      // The worker gets a copy: should it fail, the main thread still has the bytes.
-      fontInWorker.onmessage = (e) => (e.data.error ? failed(new Error(e.data.error)) : done(e.data));
-      fontInWorker.onerror = (e) => { e.preventDefault(); failed(new Error(e.message || "worker failed")); };
-      fontInWorker.postMessage(bytes.slice(0));
-    }).catch((e) => {
+    .then((bytes) => !worker ? fontOnMainThread(bytes) : inWorker("font", { bytes: bytes.slice(0) }).catch((e) => {
       log("font texture on the main thread (" + e.message + ")");
       return fontOnMainThread(bytes);
     }))
@@ -205,9 +231,8 @@
       Cubefall.images.font = font;
       performance.mark("cubefall:font");
     });
-  // Its one job done (or never to come, the font missing), the worker goes.
-  const stopFontWorker = () => { if (fontInWorker) fontInWorker.terminate(); };
-  fontReady.then(stopFontWorker, stopFontWorker);
+  // Its two jobs done (or never to come, a picture missing), the worker goes.
+  Promise.allSettled([atlasReady, fontReady]).then(() => { if (worker) worker.terminate(); });
   // The game starts without them (its tables and scene need no pictures) and takes them as soon
   // as both are decoded; if its start is still to come, it finds them there.
   Promise.all([atlasReady, fontReady]).then(() => { if (Cubefall.ready) Module._cubefall_pictures(); },
@@ -550,7 +575,7 @@
     if (Cubefall.framesDrawn++ === 0) {
       Cubefall.firstFrameMs = performance.now();
       $("loading").classList.add("done");
-      afterFirstFrame();
+      setTimeout(afterFirstFrame, 0);  // not in the task that drew it: the browser shows it once that ends
     }
   }
 

@@ -435,6 +435,62 @@ test("a page whose pictures cannot be had says so", () => withPhone(async (conte
   assert.match(await page.textContent("#failure"), /cannot start: the pictures did not load \(Error: atlas\.pack: HTTP 404\)/);
 }));
 
+// The page's worker decodes the pictures; where none can be made, or it breaks, the main thread
+// does, and the first frame comes out the same. A cut atlas is refused by either.
+test("the pictures decode alike with the page's worker, without one, and with a broken one; a cut atlas is refused", async () => {
+  const cases = [
+    { how: "the worker" },
+    { how: "no worker", init: () => { window.Worker = undefined; } },
+    { how: "a broken worker", init: () => {
+      window.Worker = function () {  // takes the jobs and fails them
+        const w = new EventTarget();
+        w.terminate = () => {};
+        w.postMessage = () => setTimeout(() => w.onerror({ message: "broken", preventDefault() {} }), 0);
+        return w;
+      };
+    } },
+    { how: "a worker that fails to start", init: () => {
+      window.Worker = function () {  // its script never runs: one error, and silence after it
+        const w = new EventTarget();
+        w.terminate = () => {};
+        w.postMessage = () => {};
+        setTimeout(() => w.onerror({ message: "did not start", preventDefault() {} }), 0);
+        return w;
+      };
+    } },
+  ];
+  const sums = [];
+  for (const c of cases) {
+    await withPhone(async (context) => {
+      if (c.init) await context.addInitScript(c.init);
+      const page = await open(context, url + "?no-sw&driven&seed=3", { keepHowToPlay: true });
+      // The first frame's pixels, summed in the page (the drawing buffer is kept).
+      sums.push(await page.evaluate(() => {
+        const gl = document.getElementById("canvas").getContext("webgl");
+        const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, px = new Uint8Array(w * h * 4);
+        gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+        let sum = 0;
+        for (let i = 0; i < px.length; i++) sum = (sum * 31 + px[i]) >>> 0;
+        return sum;
+      }));
+      if (c.how === "a broken worker") assert.ok(page.logs.includes("cubefall: atlas on the main thread (broken)"), page.logs.join(" | "));
+    });
+  }
+  assert.deepEqual(sums, cases.map(() => sums[0]), "the first frame is the same whoever decodes");
+
+  const atlas = fs.readFileSync(path.join(SITE, "atlas.pack"));
+  for (const c of cases.slice(0, 2)) {
+    await withPhone(async (context) => {
+      if (c.init) await context.addInitScript(c.init);
+      await context.route("**/atlas.pack", (route) => route.fulfill({ status: 200, body: atlas.subarray(0, atlas.length >> 1), contentType: "application/octet-stream" }));
+      const page = await context.newPage();
+      await page.goto(url + "?no-sw");
+      await page.waitForFunction(() => !document.getElementById("failure").hidden);
+      assert.match(await page.textContent("#failure"), /the pictures did not load \(Error: atlas\.pack: cut short\)/, c.how);
+    });
+  }
+});
+
 // The how-to-play page dots are a finger wide: a touch beside a dot, outside the dot itself,
 // still turns to its page (44 CSS px on this phone).
 test("a how-to-play page dot takes a touch a finger wide", () => withPhone(async (context) => {
