@@ -23,6 +23,7 @@
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/OpenALAudio.h"
+#include "platform/desktop/PictureCache.h"
 #include "platform/gles2/BakedFont.h"
 #include "platform/gles2/DrawList.h"
 #include "platform/gles2/Image.h"
@@ -49,22 +50,23 @@ int Fail(const std::string& what) {
 // The renderer's generated tables and images; `error` set when the atlas cannot be had.
 struct Art {
     fw::AtlasTable atlas;
-    fw::Image atlasImage, fontImage;
+    fw::Picture atlasImage, fontImage;
     fw::BakedFont font;
     bool haveFont = false;
     std::string error, fontError;
 };
 
-Art LoadArt(const std::string& gen) {
+// The pictures come decoded from the user's cache folder where an earlier start left them.
+Art LoadArt(const std::string& gen, const std::string& cache) {
     Art art;
     std::string json;
     if (!fw::ReadWholeFile(gen + "/atlas.json", json) || !art.atlas.Load(json, &art.error)) {
         art.error = "atlas table: " + gen + "/atlas.json " + art.error;
         return art;
     }
-    if (!fw::LoadPng(gen + "/atlas.png", 4, art.atlasImage, &art.error)) return art;
+    if (!fw::LoadPicture(gen + "/atlas.png", 4, cache, art.atlasImage, &art.error)) return art;
     art.haveFont = fw::ReadWholeFile(gen + "/font.json", json) && art.font.Load(json, &art.fontError) &&
-                   fw::LoadPng(gen + "/font.png", 1, art.fontImage, &art.fontError);
+                   fw::LoadPicture(gen + "/font.png", 1, cache, art.fontImage, &art.fontError);
     return art;
 }
 
@@ -165,7 +167,7 @@ std::unique_ptr<GameScene> BuildScene(Desktop& d, const GameOptions& gameOptions
 // Start-up: the PNGs decode and the scene is built while the window opens (the atlas alone takes
 // about as long as both); then the textures go to the GPU. Empty, or what failed.
 std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOptions& opts, const std::string& gen) {
-    auto loading = std::async(std::launch::async, LoadArt, gen);
+    auto loading = std::async(std::launch::async, LoadArt, gen, fw::DefaultCacheFolder());
     auto building = std::async(std::launch::async, [&] { return BuildScene(d, gameOptions, opts, gen); });
     std::string err;
     const bool opened = d.window.Open("Cubefall", 450, 800, opts.visible, &err);
@@ -185,15 +187,14 @@ std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOpt
     // A player's run sends the atlas rows its first frame draws, and the rest once that frame is
     // shown (Play); a script's run all at once.
     const bool rowsLater = opts.script.empty();
-    fw::Image atlasSize;  // its size alone: the texture is made, not filled
-    atlasSize.width = d.art.atlasImage.width;
-    atlasSize.height = d.art.atlasImage.height;
-    atlasSize.channels = d.art.atlasImage.channels;
-    if (!d.renderer.Init(rowsLater ? atlasSize : d.art.atlasImage, d.art.fontImage, &err)) return err;
+    const fw::Picture& a = d.art.atlasImage;
+    const fw::ImageView atlas(a.width, a.height, a.channels, rowsLater ? nullptr : a.pixels);  // later: its size alone
+    const fw::Picture& f = d.art.fontImage;
+    if (!d.renderer.Init(atlas, fw::ImageView(f.width, f.height, f.channels, f.pixels), &err)) return err;
     // The GL driver keeps its own copy of the textures.
-    if (rowsLater) d.atlasRowSent.assign(static_cast<size_t>(std::max(d.art.atlasImage.height, 0)), false);
-    else d.art.atlasImage = {};
-    d.art.fontImage = {};
+    if (rowsLater) d.atlasRowSent.assign(static_cast<size_t>(std::max(a.height, 0)), false);
+    else d.art.atlasImage.Release();
+    d.art.fontImage.Release();
     d.builder = std::make_unique<fw::DrawListBuilder>(d.art.atlas, d.art.haveFont ? &d.art.font : nullptr);
     d.renderer.backBufferKept = !wholeFrames && d.window.CanPresentRegion();
     // A window wider or taller than the phone's screen shows the game's sky, darkened, around it.
@@ -212,7 +213,8 @@ void SendAtlasRows(Desktop& d, const std::vector<bool>& needed) {
         int end = y;
         while (end < h && needed[static_cast<size_t>(end)] && !d.atlasRowSent[static_cast<size_t>(end)])
             d.atlasRowSent[static_cast<size_t>(end++)] = true;
-        d.renderer.UploadAtlasRows(d.art.atlasImage, y, end);
+        const fw::Picture& a = d.art.atlasImage;
+        d.renderer.UploadAtlasRows(fw::ImageView(a.width, a.height, a.channels, a.pixels), y, end);
         y = end;
     }
 }
@@ -246,7 +248,7 @@ void SendFirstFrameRows(Desktop& d) {
 void SendOtherRows(Desktop& d) {
     SendAtlasRows(d, std::vector<bool>(d.atlasRowSent.size(), true));
     d.atlasRowSent = {};
-    d.art.atlasImage = {};
+    d.art.atlasImage.Release();
 }
 
 // Input: screen buttons (those with a pressed picture) act when released over them, as phones
