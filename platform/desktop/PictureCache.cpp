@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -33,28 +31,47 @@ struct Header {
 static_assert(sizeof(Header) <= kPixelsAt);
 constexpr uint32_t kLargest = 16384;  // a side; a header beyond it is damaged
 
-// A quick 64-bit hash (a multiply a word): tells this PNG from another, and a damaged copy from a
-// whole one. Not for anything an attacker chooses.
+// A quick 64-bit hash (four words a step, on four lanes so they do not wait on each other): tells
+// this PNG from another, and a damaged copy from a whole one. Not for anything an attacker chooses.
 uint64_t Hash(const uint8_t* p, size_t n) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    constexpr uint64_t kMul[4] = {0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull, 0x9E3779B97F4A7C15ull, 0xD6E8FEB86659FD93ull};
+    uint64_t lane[4] = {n, ~n, n * kMul[2], n ^ kMul[3]};
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, p + i + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * kMul[k];
+            lane[k] ^= lane[k] >> 32;
+        }
+    uint8_t rest[32] = {};
+    std::memcpy(rest, p + i, n - i);
+    uint64_t h = 0;
+    for (int k = 0; k < 4; ++k) {
         uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
+        std::memcpy(&w, rest + 8 * k, 8);
+        h = (h ^ lane[k] ^ w) * kMul[k];
+        h ^= h >> 29;
     }
-    uint64_t w = 0;
-    std::memcpy(&w, p + i, n - i);
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 29);
+    return h;
 }
 
-bool ReadAll(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// The size and hash of the file at `path`, read through a mapping (no copy); false when it cannot be read.
+bool HashFile(const std::string& path, uint64_t& size, uint64_t& hash) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
+        ::close(fd);
+        return false;
+    }
+    size = static_cast<uint64_t>(st.st_size);
+    void* m = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (m == MAP_FAILED) return false;
+    hash = Hash(static_cast<const uint8_t*>(m), size);
+    ::munmap(m, size);
+    return true;
 }
 
 // The cached copy at `path` when it is whole and made from the PNG of `pngSize` bytes hashing to
@@ -154,10 +171,8 @@ void Picture::Release() {
 
 bool LoadPicture(const std::string& png, int channels, const std::string& cacheFolder, Picture& out, std::string* error) {
     out.Release();
-    std::string bytes;
-    const bool cached = !cacheFolder.empty() && ReadAll(png, bytes);
-    const uint64_t size = bytes.size(), hash = cached ? Hash(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) : 0;
-    bytes = {};
+    uint64_t size = 0, hash = 0;
+    const bool cached = !cacheFolder.empty() && HashFile(png, size, hash);
     const std::string copy = cacheFolder + "/" + fs::path(png).filename().string() + ".pixels";
     if (cached && MapCopy(copy, channels, size, hash, out, out.map_, out.mapSize_)) return true;
     if (!LoadPng(png, channels, out.image, error)) return false;
