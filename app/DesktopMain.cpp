@@ -314,14 +314,16 @@ int ReplayScript(Desktop& d, const DesktopOptions& opts) {
 std::atomic<bool> countAsked{false};
 void AskCount(int) { countAsked = true; }
 
-// Once, after the first frame is on screen.
-// Start-up's freed buffers (decoded images, clip files, the pools' building) go back to the system.
+// Start-up's freed buffers (clip files, the programs' building, the pools' building) go back to the
+// system: once, when the pools are filled, a few frames after the first. A trim walks the whole
+// heap (2-4 ms here), so the first frame does not have one of its own.
 void GiveBackFreed() {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
 }
 
+// Once, after the first frame is on screen.
 void AfterFirstFrame() {
     if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME")) {
         std::signal(SIGUSR1, AskCount);
@@ -333,7 +335,6 @@ void AfterFirstFrame() {
     // of heap) until told it may let them go. A program built later (the kept frame's copy, where
     // the partial present is refused) brings them back for a moment.
     glReleaseShaderCompiler();
-    GiveBackFreed();
 }
 
 // A player's run. Frames while something moves come at most this often, also where the swap
