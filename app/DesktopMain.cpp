@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <iostream>
@@ -42,6 +43,19 @@ constexpr int kOwnPagesFrom = 1 << 18;  // bytes
 // Taken before main: bench/measure.sh reads the start-up time from the first frame's trace.
 const auto kProcessStart = std::chrono::steady_clock::now();
 
+// With CUBEFALL_TRACE_START set, each step of the start prints when it ended (ms since before main)
+// and the CPU its thread had used by then (ms), and how many frames were drawn when that counts:
+// bench/startprofile.sh phases takes their medians over starts.
+void Step(const char* name, unsigned long long frames = 0) {
+    static const bool on = std::getenv("CUBEFALL_TRACE_START") != nullptr;
+    if (!on) return;
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "start-step %s %.3f %.3f %llu\n", name,
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count(),
+                 static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6, frames);
+}
+
 int Fail(const std::string& what) {
     std::fprintf(stderr, "cubefall: %s\n", what.c_str());
     return 1;
@@ -67,6 +81,7 @@ Art LoadArt(const std::string& gen, const std::string& cache) {
     if (!fw::LoadPicture(gen + "/atlas.png", 4, cache, art.atlasImage, &art.error)) return art;
     art.haveFont = fw::ReadWholeFile(gen + "/font.json", json) && art.font.Load(json, &art.fontError) &&
                    fw::LoadPicture(gen + "/font.png", 1, cache, art.fontImage, &art.fontError);
+    Step("art");
     return art;
 }
 
@@ -155,22 +170,27 @@ std::unique_ptr<GameScene> BuildScene(Desktop& d, const GameOptions& gameOptions
         d.openal = al.get();
         audio = std::move(al);
     }
+    Step("sound");
     // The desktop host: adverts are logged, a reward video is a short overlay, quitting closes.
     std::unique_ptr<fw::HostBridge> host;
     if (opts.script.empty()) {
         fw::DesktopHost::RegisterComponents();
         host = std::make_unique<fw::DesktopHost>([&d] { d.window.RequestClose(); });
     }
-    return std::make_unique<GameScene>(gameOptions, std::move(settings), std::move(audio), std::move(host));
+    auto scene = std::make_unique<GameScene>(gameOptions, std::move(settings), std::move(audio), std::move(host));
+    Step("scene");
+    return scene;
 }
 
-// Start-up: the PNGs decode and the scene is built while the window opens (the atlas alone takes
-// about as long as both); then the textures go to the GPU. Empty, or what failed.
+// Start-up: the pictures (mapped from the cache, or the PNGs decoded) and the scene are made while
+// the window opens; then the textures go to the GPU. Empty, or what failed.
 std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOptions& opts, const std::string& gen) {
     auto loading = std::async(std::launch::async, LoadArt, gen, fw::DefaultCacheFolder());
     auto building = std::async(std::launch::async, [&] { return BuildScene(d, gameOptions, opts, gen); });
     std::string err;
+    Step("main");
     const bool opened = d.window.Open("Cubefall", 450, 800, opts.visible, &err);
+    Step("window");
     try {
         d.game = building.get();
     } catch (const std::exception& e) {
@@ -191,6 +211,7 @@ std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOpt
     const fw::ImageView atlas(a.width, a.height, a.channels, rowsLater ? nullptr : a.pixels);  // later: its size alone
     const fw::Picture& f = d.art.fontImage;
     if (!d.renderer.Init(atlas, fw::ImageView(f.width, f.height, f.channels, f.pixels), &err)) return err;
+    Step("renderer");
     // The GL driver keeps its own copy of the textures.
     if (rowsLater) d.atlasRowSent.assign(static_cast<size_t>(std::max(a.height, 0)), false);
     else d.art.atlasImage.Release();
@@ -357,7 +378,7 @@ void Play(Desktop& d) {
     fw::Scene& scene = d.scene();
     double last = d.window.Now();
     double lastFrame = last - kActiveGap;
-    bool firstFrame = true, prewarming = true, hidden = false, trimmed = false;
+    bool firstFrame = true, prewarming = true, hidden = false, trimmed = false, opening = false;
     uint64_t drawn = 0;
     while (!d.window.ShouldClose()) {
         if (countAsked.exchange(false)) std::fprintf(stderr, "frames-drawn %llu\n", static_cast<unsigned long long>(drawn));
@@ -375,6 +396,7 @@ void Play(Desktop& d) {
             if (!prewarming && !trimmed) {
                 GiveBackFreed();
                 trimmed = true;
+                Step("pools");
             }
         }
         // The music decodes a piece at a time as it plays, from the first frame on.
@@ -393,14 +415,20 @@ void Play(Desktop& d) {
             d.renderer.Invalidate();
         }
         const fw::Scene::Activity after = scene.CurrentActivity();
+        if (!opening && !firstFrame && after != fw::Scene::Activity::Active) {
+            opening = true;  // the first screen's opening has played: nothing that ends moves
+            Step("opening", drawn);
+        }
         const bool ambient = !firstFrame && before == fw::Scene::Activity::Ambient && after == fw::Scene::Activity::Ambient;
         if (firstFrame && !d.atlasRowSent.empty()) SendFirstFrameRows(d);
         if (d.Show(now, ambient, kAmbientGap, kAmbientLongest)) {
             ++drawn;
             if (firstFrame) {
                 firstFrame = false;
+                Step("first-frame");
                 AfterFirstFrame();
                 SendOtherRows(d);
+                Step("after-first-frame");
             }
         }
     }
