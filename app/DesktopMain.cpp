@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <iostream>
@@ -23,6 +24,7 @@
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/OpenALAudio.h"
+#include "platform/desktop/PictureCache.h"
 #include "platform/gles2/BakedFont.h"
 #include "platform/gles2/DrawList.h"
 #include "platform/gles2/Image.h"
@@ -41,6 +43,19 @@ constexpr int kOwnPagesFrom = 1 << 18;  // bytes
 // Taken before main: bench/measure.sh reads the start-up time from the first frame's trace.
 const auto kProcessStart = std::chrono::steady_clock::now();
 
+// With CUBEFALL_TRACE_START set, each step of the start prints when it ended (ms since before main)
+// and the CPU its thread had used by then (ms), and how many frames were drawn when that counts:
+// bench/startprofile.sh phases takes their medians over starts.
+void Step(const char* name, unsigned long long frames = 0) {
+    static const bool on = std::getenv("CUBEFALL_TRACE_START") != nullptr;
+    if (!on) return;
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "start-step %s %.3f %.3f %llu\n", name,
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count(),
+                 static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6, frames);
+}
+
 int Fail(const std::string& what) {
     std::fprintf(stderr, "cubefall: %s\n", what.c_str());
     return 1;
@@ -49,22 +64,24 @@ int Fail(const std::string& what) {
 // The renderer's generated tables and images; `error` set when the atlas cannot be had.
 struct Art {
     fw::AtlasTable atlas;
-    fw::Image atlasImage, fontImage;
+    fw::Picture atlasImage, fontImage;
     fw::BakedFont font;
     bool haveFont = false;
     std::string error, fontError;
 };
 
-Art LoadArt(const std::string& gen) {
+// The pictures come decoded from the user's cache folder where an earlier start left them.
+Art LoadArt(const std::string& gen, const std::string& cache) {
     Art art;
     std::string json;
     if (!fw::ReadWholeFile(gen + "/atlas.json", json) || !art.atlas.Load(json, &art.error)) {
         art.error = "atlas table: " + gen + "/atlas.json " + art.error;
         return art;
     }
-    if (!fw::LoadPng(gen + "/atlas.png", 4, art.atlasImage, &art.error)) return art;
+    if (!fw::LoadPicture(gen + "/atlas.png", 4, cache, art.atlasImage, &art.error)) return art;
     art.haveFont = fw::ReadWholeFile(gen + "/font.json", json) && art.font.Load(json, &art.fontError) &&
-                   fw::LoadPng(gen + "/font.png", 1, art.fontImage, &art.fontError);
+                   fw::LoadPicture(gen + "/font.png", 1, cache, art.fontImage, &art.fontError);
+    Step("art");
     return art;
 }
 
@@ -153,22 +170,27 @@ std::unique_ptr<GameScene> BuildScene(Desktop& d, const GameOptions& gameOptions
         d.openal = al.get();
         audio = std::move(al);
     }
+    Step("sound");
     // The desktop host: adverts are logged, a reward video is a short overlay, quitting closes.
     std::unique_ptr<fw::HostBridge> host;
     if (opts.script.empty()) {
         fw::DesktopHost::RegisterComponents();
         host = std::make_unique<fw::DesktopHost>([&d] { d.window.RequestClose(); });
     }
-    return std::make_unique<GameScene>(gameOptions, std::move(settings), std::move(audio), std::move(host));
+    auto scene = std::make_unique<GameScene>(gameOptions, std::move(settings), std::move(audio), std::move(host));
+    Step("scene");
+    return scene;
 }
 
-// Start-up: the PNGs decode and the scene is built while the window opens (the atlas alone takes
-// about as long as both); then the textures go to the GPU. Empty, or what failed.
+// Start-up: the pictures (mapped from the cache, or the PNGs decoded) and the scene are made while
+// the window opens; then the textures go to the GPU. Empty, or what failed.
 std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOptions& opts, const std::string& gen) {
-    auto loading = std::async(std::launch::async, LoadArt, gen);
+    auto loading = std::async(std::launch::async, LoadArt, gen, fw::DefaultCacheFolder());
     auto building = std::async(std::launch::async, [&] { return BuildScene(d, gameOptions, opts, gen); });
     std::string err;
+    Step("main");
     const bool opened = d.window.Open("Cubefall", 450, 800, opts.visible, &err);
+    Step("window");
     try {
         d.game = building.get();
     } catch (const std::exception& e) {
@@ -185,15 +207,15 @@ std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOpt
     // A player's run sends the atlas rows its first frame draws, and the rest once that frame is
     // shown (Play); a script's run all at once.
     const bool rowsLater = opts.script.empty();
-    fw::Image atlasSize;  // its size alone: the texture is made, not filled
-    atlasSize.width = d.art.atlasImage.width;
-    atlasSize.height = d.art.atlasImage.height;
-    atlasSize.channels = d.art.atlasImage.channels;
-    if (!d.renderer.Init(rowsLater ? atlasSize : d.art.atlasImage, d.art.fontImage, &err)) return err;
+    const fw::Picture& a = d.art.atlasImage;
+    const fw::ImageView atlas(a.width, a.height, a.channels, rowsLater ? nullptr : a.pixels);  // later: its size alone
+    const fw::Picture& f = d.art.fontImage;
+    if (!d.renderer.Init(atlas, fw::ImageView(f.width, f.height, f.channels, f.pixels), &err)) return err;
+    Step("renderer");
     // The GL driver keeps its own copy of the textures.
-    if (rowsLater) d.atlasRowSent.assign(static_cast<size_t>(std::max(d.art.atlasImage.height, 0)), false);
-    else d.art.atlasImage = {};
-    d.art.fontImage = {};
+    if (rowsLater) d.atlasRowSent.assign(static_cast<size_t>(std::max(a.height, 0)), false);
+    else d.art.atlasImage.Release();
+    d.art.fontImage.Release();
     d.builder = std::make_unique<fw::DrawListBuilder>(d.art.atlas, d.art.haveFont ? &d.art.font : nullptr);
     d.renderer.backBufferKept = !wholeFrames && d.window.CanPresentRegion();
     // A window wider or taller than the phone's screen shows the game's sky, darkened, around it.
@@ -212,7 +234,8 @@ void SendAtlasRows(Desktop& d, const std::vector<bool>& needed) {
         int end = y;
         while (end < h && needed[static_cast<size_t>(end)] && !d.atlasRowSent[static_cast<size_t>(end)])
             d.atlasRowSent[static_cast<size_t>(end++)] = true;
-        d.renderer.UploadAtlasRows(d.art.atlasImage, y, end);
+        const fw::Picture& a = d.art.atlasImage;
+        d.renderer.UploadAtlasRows(fw::ImageView(a.width, a.height, a.channels, a.pixels), y, end);
         y = end;
     }
 }
@@ -246,7 +269,7 @@ void SendFirstFrameRows(Desktop& d) {
 void SendOtherRows(Desktop& d) {
     SendAtlasRows(d, std::vector<bool>(d.atlasRowSent.size(), true));
     d.atlasRowSent = {};
-    d.art.atlasImage = {};
+    d.art.atlasImage.Release();
 }
 
 // Input: screen buttons (those with a pressed picture) act when released over them, as phones
@@ -312,14 +335,16 @@ int ReplayScript(Desktop& d, const DesktopOptions& opts) {
 std::atomic<bool> countAsked{false};
 void AskCount(int) { countAsked = true; }
 
-// Once, after the first frame is on screen.
-// Start-up's freed buffers (decoded images, clip files, the pools' building) go back to the system.
+// Start-up's freed buffers (clip files, the programs' building, the pools' building) go back to the
+// system: once, when the pools are filled, a few frames after the first. A trim walks the whole
+// heap (2-4 ms here), so the first frame does not have one of its own.
 void GiveBackFreed() {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
 }
 
+// Once, after the first frame is on screen.
 void AfterFirstFrame() {
     if (std::getenv("CUBEFALL_TRACE_FIRST_FRAME")) {
         std::signal(SIGUSR1, AskCount);
@@ -331,7 +356,6 @@ void AfterFirstFrame() {
     // of heap) until told it may let them go. A program built later (the kept frame's copy, where
     // the partial present is refused) brings them back for a moment.
     glReleaseShaderCompiler();
-    GiveBackFreed();
 }
 
 // A player's run. Frames while something moves come at most this often, also where the swap
@@ -354,7 +378,7 @@ void Play(Desktop& d) {
     fw::Scene& scene = d.scene();
     double last = d.window.Now();
     double lastFrame = last - kActiveGap;
-    bool firstFrame = true, prewarming = true, hidden = false, trimmed = false;
+    bool firstFrame = true, prewarming = true, hidden = false, trimmed = false, opening = false;
     uint64_t drawn = 0;
     while (!d.window.ShouldClose()) {
         if (countAsked.exchange(false)) std::fprintf(stderr, "frames-drawn %llu\n", static_cast<unsigned long long>(drawn));
@@ -372,6 +396,7 @@ void Play(Desktop& d) {
             if (!prewarming && !trimmed) {
                 GiveBackFreed();
                 trimmed = true;
+                Step("pools");
             }
         }
         // The music decodes a piece at a time as it plays, from the first frame on.
@@ -390,14 +415,20 @@ void Play(Desktop& d) {
             d.renderer.Invalidate();
         }
         const fw::Scene::Activity after = scene.CurrentActivity();
+        if (!opening && !firstFrame && after != fw::Scene::Activity::Active) {
+            opening = true;  // the first screen's opening has played: nothing that ends moves
+            Step("opening", drawn);
+        }
         const bool ambient = !firstFrame && before == fw::Scene::Activity::Ambient && after == fw::Scene::Activity::Ambient;
         if (firstFrame && !d.atlasRowSent.empty()) SendFirstFrameRows(d);
         if (d.Show(now, ambient, kAmbientGap, kAmbientLongest)) {
             ++drawn;
             if (firstFrame) {
                 firstFrame = false;
+                Step("first-frame");
                 AfterFirstFrame();
                 SendOtherRows(d);
+                Step("after-first-frame");
             }
         }
     }

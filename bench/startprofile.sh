@@ -5,19 +5,68 @@
 # by library, and by SLICE ms (default 50) of the first second. perf slows what it samples a
 # little: read the shares, and bench/measure.sh for the times themselves.
 #   bench/startprofile.sh [BUILD_DIR] [empty]    (default build/; needs perf: Debian linux-perf)
+# With `phases` instead, no perf: RUNS starts (default 5) with the game's own trace of its start's
+# steps (CUBEFALL_TRACE_START), each step's median end (ms since before main) and the CPU its
+# thread spent in it, then the CPU of every thread still running at SETTLE s (/proc).
+#   bench/startprofile.sh BUILD_DIR phases
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 what=${2:-game}
 settle=${SETTLE:-5}
 slice=${SLICE:-50}
-command -v perf >/dev/null || { echo "startprofile: needs perf (apt-get install linux-perf)" >&2; exit 1; }
+[[ $what == phases ]] || command -v perf >/dev/null || { echo "startprofile: needs perf (apt-get install linux-perf)" >&2; exit 1; }
 if [[ -z ${CUBEFALL_PROFILE_XVFB:-} ]]; then
     CUBEFALL_PROFILE_XVFB=1 exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" "$build" "$what"
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data" && printf '{"howtoplay": "seen"}\n' > "$work/data/settings.json"
+if [[ $what == phases ]]; then
+    hz=$(getconf CLK_TCK)
+    for i in $(seq 1 "${RUNS:-5}"); do
+        CUBEFALL_TRACE_START=1 "$build/cubefall" --seed 1 --data "$work/data" 2> "$work/steps.$i" &
+        pid=$!
+        sleep "$settle"
+        # The whole process (ended threads included), then each live thread: "thread NAME MS".
+        awk -v hz="$hz" '{ sub(/^.*\) /, ""); print "process", "all", ($12 + $13) * 1000 / hz }' /proc/$pid/stat >> "$work/steps.$i"
+        for t in /proc/$pid/task/*; do
+            awk -v hz="$hz" -v n="$(tr ' ' _ < "$t/comm")" '{ sub(/^.*\) /, ""); print "thread", n, ($12 + $13) * 1000 / hz }' "$t/stat"
+        done >> "$work/steps.$i"
+        kill "$pid"; wait "$pid" 2>/dev/null || true
+        sleep 1
+    done
+    awk '
+        FNR == 1 { delete last }
+        function median(key,   n, i, j, t, v) {
+            n = split(vals[key], v, " ")
+            for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+            return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+        }
+        function add(key, x) { if (!(key in vals)) order[++keys] = key; vals[key] = vals[key] " " x }
+        $1 == "start-step" {
+            # The main thread: main, window, renderer, first-frame, after-first-frame, pools, opening;
+            # the helpers: art (the pictures), sound and scene (the scene, its sound device first).
+            step = $2; add("end " step, $3); add("cpu " step, $4); if ($5 > 0) add("frames " step, $5)
+            prev = (step == "scene") ? last["sound"] : (step == "art" || step == "sound") ? 0 : last["main-thread"]
+            add("spent " step, $4 - prev)
+            last[step] = $4; if (step != "art" && step != "sound" && step != "scene") last["main-thread"] = $4
+        }
+        $1 == "process" || $1 == "thread" { add($1 " " $2, $3) }
+        END {
+            printf "%-22s %10s %12s %12s\n", "step (median)", "ends at ms", "its CPU ms", "thread CPU"
+            for (k = 1; k <= keys; k++) {
+                split(order[k], w, " ")
+                if (w[1] != "end") continue
+                s = w[2]
+                printf "%-22s %10.1f %12.1f %12.1f%s\n", s, median("end " s), median("spent " s), median("cpu " s),
+                       ("frames " s in vals) ? sprintf("   (%d frames drawn)", median("frames " s)) : ""
+            }
+            printf "at %s s, CPU so far (ms; ended threads only in the whole):\n", '"$settle"'
+            for (k = 1; k <= keys; k++) if (order[k] ~ /^(process|thread) /) printf "  %-30s %8.0f\n", order[k], median(order[k])
+        }' "$work"/steps.*
+    exit 0
+fi
 if [[ $what == empty ]]; then prog=("$build/empty_window"); else prog=("$build/cubefall" --seed 1 --data "$work/data"); fi
 perf record -q -F 4000 -o "$work/perf.data" -- "${prog[@]}" 2>/dev/null &
 rec=$!

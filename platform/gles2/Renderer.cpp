@@ -92,14 +92,14 @@ constexpr float kClear[3] = {0.02f, 0.01f, 0.05f};
 // GLES2 guarantees only 16-bit indices: quads go out in runs of at most this many.
 constexpr uint32_t kQuadsPerRun = 16384;
 
-unsigned Upload(const Image& img, bool alphaOnly) {
+unsigned Upload(const ImageView& img, bool alphaOnly) {
     unsigned tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLenum fmt = alphaOnly ? GL_ALPHA : GL_RGBA;
     glTexImage2D(GL_TEXTURE_2D, 0, fmt, img.width, img.height, 0, fmt, GL_UNSIGNED_BYTE,
-                 img.pixels.empty() ? nullptr : img.pixels.data());
+                 img.pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -198,13 +198,13 @@ void Renderer::StartPrograms() {
     glFlush();  // sent on now rather than with the first question
 }
 
-bool Renderer::Init(const Image& atlas, const Image& font, std::string* error) {
+bool Renderer::Init(const ImageView& atlas, const ImageView& font, std::string* error) {
     // The copy program is built when a kept frame first needs it.
     StartPrograms();
     const bool built = Finish(sprite_, error);
     if (!Finish(text_, built ? error : nullptr) || !built) return false;
     atlasTex_ = Upload(atlas, false);
-    if (!font.pixels.empty()) fontTex_ = Upload(font, true);
+    if (font.pixels) fontTex_ = Upload(font, true);
     glGenBuffers(1, &vbo_);
     // The indices of every quad are the same pattern: made once.
     std::vector<uint16_t> idx(static_cast<size_t>(kQuadsPerRun) * 6);
@@ -265,16 +265,14 @@ bool Renderer::EnsureCopy(int w, int h) {
     return true;
 }
 
-void Renderer::UploadAtlasRows(const Image& atlas, int y0, int y1) {
+void Renderer::UploadAtlasRows(const ImageView& atlas, int y0, int y1) {
     y0 = std::max(y0, 0);
     y1 = std::min(y1, atlas.height);
-    if (!atlasTex_ || y0 >= y1 || atlas.channels != 4 ||
-        atlas.pixels.size() < static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height) * 4)
-        return;
+    if (!atlasTex_ || y0 >= y1 || atlas.channels != 4 || !atlas.pixels) return;
     glBindTexture(GL_TEXTURE_2D, atlasTex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, atlas.width, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
-                    atlas.pixels.data() + static_cast<size_t>(y0) * static_cast<size_t>(atlas.width) * 4);
+                    atlas.pixels + static_cast<size_t>(y0) * static_cast<size_t>(atlas.width) * 4);
 }
 
 void Renderer::DrawQuads(uint32_t firstQuad, uint32_t quads, bool text) {

@@ -15,17 +15,27 @@
 
 namespace fw {
 
+// Pixels the renderer reads and does not keep: a decoded Image, or a picture mapped from a file.
+struct ImageView {
+    int width = 0, height = 0, channels = 0;
+    const uint8_t* pixels = nullptr;  // rows top first; null: the size alone
+    ImageView() = default;
+    ImageView(const Image& img)  // NOLINT: an Image is read as it is
+        : width(img.width), height(img.height), channels(img.channels), pixels(img.pixels.empty() ? nullptr : img.pixels.data()) {}
+    ImageView(int w, int h, int c, const uint8_t* p) : width(w), height(h), channels(c), pixels(p) {}
+};
+
 class Renderer {
 public:
     static constexpr float kCanvasWidth = fw::kCanvasWidth, kCanvasHeight = fw::kCanvasHeight;
 
     ~Renderer();
     // Needs a current GL context. The font image may be empty (no text drawn).
-    bool Init(const Image& atlas, const Image& font, std::string* error);
+    bool Init(const ImageView& atlas, const ImageView& font, std::string* error);
     // Fills rows [y0, y1) of the atlas texture from `atlas`, the whole picture. An atlas given to
     // Init without pixels (its size alone) leaves the texture unfilled, so a start can send the
     // rows its first frame draws and the rest after that frame is shown.
-    void UploadAtlasRows(const Image& atlas, int y0, int y1);
+    void UploadAtlasRows(const ImageView& atlas, int y0, int y1);
     // Optional, before Init on the same context: hands the driver the programs to compile and
     // link without waiting for them (a browser's GPU process builds them meanwhile); Init then
     // only asks how it went.
