@@ -213,6 +213,9 @@ void Tick(double now) {
     // After the first frame the pools' templates load a few at a time, then, as on the desktop,
     // pooled objects are made ahead of need, at most 4 ms a frame, so the first big clear finds
     // them ready.
+    // After a spawn took from a reserve, or a big clear asked for its effects ahead, the pools
+    // fill up again in the same slices.
+    if (!page->prewarming && !page->poolsPending) page->prewarming = page->game->PoolsWantMore();
     if (page->poolsPending && page->drawnOnce) {
         page->poolsPending = page->game->LoadPools(3);
     } else if (page->prewarming && page->drawnOnce) {
