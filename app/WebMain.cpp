@@ -213,13 +213,18 @@ void Tick(double now) {
     }
     // After the first frame the pools' templates load a few at a time, then, as on the desktop,
     // pooled objects are made ahead of need, at most 4 ms a frame, so the first big clear finds
-    // them ready. Not in the task that drew the first frame: the browser shows it once that ends.
+    // them ready; after a spawn took from a reserve, or a big clear asked for its effects ahead,
+    // the pools fill up again in the same slices. While something moves, only within the
+    // frame's first 12 ms: a frame already long is not made longer. Not in the task that drew the
+    // first frame: the browser shows it once that ends.
+    if (!page->prewarming && !page->poolsPending) page->prewarming = page->game->PoolsWantMore();
     if (page->poolsPending && shownBefore) {
         page->poolsPending = page->game->LoadPools(3);
     } else if (page->prewarming && shownBefore) {
-        const double until = emscripten_get_now() + 4;
-        do page->prewarming = page->game->Prewarm(1);
-        while (page->prewarming && emscripten_get_now() < until);
+        const double start = emscripten_get_now();
+        const double until = after == fw::Scene::Activity::Active ? std::min(start + 4, now + 12) : start + 4;
+        while (emscripten_get_now() < until && (page->prewarming = page->game->Prewarm(1))) {
+        }
     }
     // One wake-up at a time: something during the frame (a host report) may have asked already.
     if (page->hidden || (page->paused && page->drawnOnce) || page->rafPending) return;

@@ -132,10 +132,13 @@ BENCHMARK(BM_DrawListLightningClear)->UseManualTime()->Unit(benchmark::kMillisec
 namespace {
 
 // The first big clear of a run: a new game each iteration (made untimed), the board put on,
-// the group tapped, every frame timed until the board is still. `prewarm` fills the pools first,
-// as the desktop game does in its first idle moments. The counters give the longest frame.
+// the group tapped, every frame timed until the board is still. `prewarm` fills the pools first
+// and again in a slice after each frame, as the desktop game does between its frames; those
+// slices are timed apart (the longest is a counter), as they fall in the wait between frames.
+// The counters give the longest frame and when it came, in seconds after the tap.
 void FirstClearBench(benchmark::State& state, const char* board, bool prewarm) {
-    double longest = 0, total = 0, frames = 0;
+    constexpr double kSlice = 0.004;  // the desktop loop's prewarm slice
+    double longest = 0, longestAt = 0, longestSlice = 0, total = 0, frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto game = std::make_unique<bench::Game>();
@@ -149,10 +152,22 @@ void FirstClearBench(benchmark::State& state, const char* board, bool prewarm) {
         do {
             const auto t0 = Clock::now();
             game->scene().Frame(bench::kStep);
-            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-            longest = std::max(longest, s);
+            const auto t1 = Clock::now();
+            const double s = std::chrono::duration<double>(t1 - t0).count();
+            if (s > longest) {
+                longest = s;
+                longestAt = f * bench::kStep;
+            }
             total += s;
             ++f;
+            if (prewarm && game->game().PoolsWantMore()) {
+                state.PauseTiming();
+                const auto s0 = Clock::now();
+                while (game->game().Prewarm(1) && std::chrono::duration<double>(Clock::now() - s0).count() < kSlice) {
+                }
+                longestSlice = std::max(longestSlice, std::chrono::duration<double>(Clock::now() - s0).count());
+                state.ResumeTiming();
+            }
         } while (bench::Game::Moving() && f < 600);
         frames += f;
         state.PauseTiming();
@@ -160,6 +175,8 @@ void FirstClearBench(benchmark::State& state, const char* board, bool prewarm) {
         state.ResumeTiming();
     }
     state.counters["longest_frame_ms"] = longest * 1e3;
+    state.counters["longest_frame_at_s"] = longestAt;
+    if (prewarm) state.counters["longest_slice_ms"] = longestSlice * 1e3;
     state.counters["us_per_frame"] = frames > 0 ? total / frames * 1e6 : 0;
 }
 

@@ -59,6 +59,7 @@ fw::Sequence CubeManager::Lightning(OutcomePtr out) {
         for (int r : rows) strike({0, 70.f * r - 411, 0}, true);
     }
     const CubeList gone = CubesAt(out->destroyOrder);
+    Cube::ExpectEffects(gone, false);  // they all go in one frame, after the bolts
     co_await fw::Wait(0.75);
     for (int k = 0; k < static_cast<int>(gone.size()); ++k) gone[static_cast<size_t>(k)]->Destroy(k, false);
     co_await fw::Wait(0.5);
@@ -91,6 +92,8 @@ fw::Sequence CubeManager::ClearCube(OutcomePtr out) {
     // The blocks as they stand: the lists keep the dead board as it was while it is swept.
     const CubeList board = CubesAt(out->sweepOrder);
     const int n = static_cast<int>(board.size());
+    // All after the tenth vanish in one frame, 1.5 s from now.
+    if (n > 10) Cube::ExpectEffects(board, true);
     for (int k = 0; k < n; ++k) {
         board[static_cast<size_t>(k)]->Destroy(k, true);
         // Only the first ten go one by one; the rest vanish together.

@@ -1,5 +1,7 @@
 #include "presentation/Cube.h"
 
+#include <map>
+
 #include "presentation/CubeManager.h"
 #include "game/GameManager.h"
 #include "game/Level.h"
@@ -122,6 +124,18 @@ void Cube::SpawnEffects(int idx, bool settle) {
             fx->localPosition = at;
             if (auto* star = fx->GetComponent<Effect_Star>()) star->Build(color, idx);
         }
+    }
+}
+
+void Cube::ExpectEffects(const std::vector<Cube*>& blocks, bool settle) {
+    fw::Pool* pool = GameManager::Instance()->uiSpawnPool;
+    std::map<int, size_t> byColour;
+    for (const Cube* b : blocks) ++byColour[b->color];
+    for (auto [c, n] : byColour) pool->Expect("Effect_CubeExplosion" + std::to_string(c), n);
+    pool->Expect("Effect_CubeLight", blocks.size());
+    if (!settle) {
+        pool->Expect("Effect_Star", blocks.size());
+        pool->Expect("Effect_AddScore", blocks.size());  // one as each star lands on the score
     }
 }
 

@@ -2,6 +2,7 @@
 // plus the widgets and tweens of its template. Owned by the block pool; reused across boards.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "board/Board.h"
 #include "board/CubeData.h"
@@ -40,6 +41,9 @@ public:
     void Take(const Block& b);
     void SwitchColor(int newColor);
     void Destroy(int index, bool settle);
+    // The effects a burst of Destroy(k, settle) on `blocks` will spawn in one frame, asked of the
+    // pool ahead, so they are built in the pauses before it rather than all in that frame.
+    static void ExpectEffects(const std::vector<Cube*>& blocks, bool settle);
     void Select();
     Cell cell() const { return {row, column}; }
     void RefreshPosition(bool item3);

@@ -57,5 +57,32 @@ console.log(`${callbacks.length} animation frames: the game's callback p50 ${at(
   `gaps between them p50 ${at(gaps, 50)} ms, p95 ${at(gaps, 95)} ms, longest ${at(gaps, 100)} ms`);
 for (const [name, us] of [...self].sort((a, b) => b[1] - a[1]).slice(0, TOP))
   console.log(`${(us / 1e3).toFixed(1).padStart(8)} ms ${(100 * us / total).toFixed(1).padStart(5)} %  ${name}`);
+
+// The long frames: stretches of samples with no idle between them (one long task each), the
+// longest LONG (3) in time order, with the functions that held them, counting callers too.
+const LONG = Number(process.env.LONG || 3);
+const parent = new Map();
+for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+const nameOf = (f) => f.functionName || `(anonymous ${f.url.split("/").pop()}:${f.lineNumber})`;
+const stretches = [];
+let cur = null, clock = profile.startTime;
+profile.samples.forEach((id, i) => {
+  const dt = profile.timeDeltas[i] || 0;
+  clock += dt;
+  const leaf = nameOf(byId.get(id).callFrame);
+  if (leaf === "(idle)" || leaf === "(program)") { cur = null; return; }
+  if (!cur) stretches.push((cur = { start: clock, us: 0, within: new Map() }));
+  cur.us += dt;
+  const seen = new Set();
+  for (let n = id; n !== undefined; n = parent.get(n)) seen.add(nameOf(byId.get(n).callFrame));
+  for (const name of seen) cur.within.set(name, (cur.within.get(name) || 0) + dt);
+});
+const longest = [...stretches].sort((a, b) => b.us - a.us).slice(0, LONG).sort((a, b) => a.start - b.start);
+const short = (name) => name.replace(/std::__2::|nlohmann::json_abi_v3_11_2::|fw::/g, "").replace(/basic_json<[^]*?>/g, "json").slice(0, 110);
+for (const s of longest) {
+  console.log(`long task ${(s.us / 1e3).toFixed(1)} ms at ${((s.start - profile.startTime) / 1e6).toFixed(2)} s into the profile; within it (callers included):`);
+  for (const [name, us] of [...s.within].sort((a, b) => b[1] - a[1]).filter(([n]) => n !== "(root)").slice(0, TOP))
+    console.log(`  ${(us / 1e3).toFixed(1).padStart(7)} ms  ${short(name)}`);
+}
 await browser.close();
 site.server.close();

@@ -60,6 +60,7 @@ SceneObject* Pool::Spawn(const std::string& templateName) {
     }
     Kind& k = it->second;
     if (k.reserve > 0) wantsMore_ = true;
+    if (k.expected > 0) --k.expected;
     const nlohmann::json& tj = k.t->json();
     auto vec = [&](const char* key, Vec3 fallback) {
         if (!tj.contains(key)) return fallback;
@@ -130,6 +131,16 @@ void Pool::SetReserve(const std::string& templateName, size_t count) {
     wantsMore_ = true;
 }
 
+void Pool::Expect(const std::string& templateName, size_t count) {
+    auto it = kinds_.find(templateName);
+    if (it == kinds_.end()) {
+        Log::Write("pool " + name_ + ": no template " + templateName);
+        return;
+    }
+    it->second.expected = count;
+    wantsMore_ = true;
+}
+
 size_t Pool::Free(const Kind& k) const {
     size_t n = k.spares.size();
     for (const auto& i : k.instances)
@@ -140,7 +151,8 @@ size_t Pool::Free(const Kind& k) const {
 
 bool Pool::Wanted(Kind& k) {
     if (k.instances.size() + k.spares.size() < k.prewarm || Live(k) + k.spares.size() < k.prewarm) return true;
-    return k.reserve > 0 && Free(k) < k.reserve;
+    const size_t atHand = std::max(k.reserve, k.expected);
+    return atHand > 0 && Free(k) < atHand;
 }
 
 bool Pool::PrewarmOne() {

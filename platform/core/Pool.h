@@ -40,6 +40,10 @@ public:
     // Asks for `count` free instances (built ahead or despawned) to be at hand; spawns that take
     // them make the pool want more, built by PrewarmOne like the prewarmed ones.
     void SetReserve(const std::string& templateName, size_t count);
+    // Asks for `count` free instances at hand for a burst of spawns the caller sees coming (a
+    // big clear's effects, all in one frame): built ahead by PrewarmOne like a reserve, and
+    // forgotten as the burst's spawns take them.
+    void Expect(const std::string& templateName, size_t count);
     // Builds one instance that is still wanted, outside the scene; false when every wish is met.
     bool PrewarmOne();
     // Cheap, for a loop that asks every turn: a wish was set, or a reserved instance was taken,
@@ -57,6 +61,7 @@ private:
         std::vector<Template::Prepared> spares;            // built ahead, not in the scene yet
         size_t prewarm = 0;
         size_t reserve = 0;
+        size_t expected = 0;  // the coming burst's spawns not yet made
     };
     // The live instance of `obj`, or null (also for an object that reuses a dead one's address).
     Instance* Find(const SceneObject* obj) const;

@@ -169,6 +169,39 @@ TEST_F(Pools, AReserveIsToppedUpAfterSpawnsTakeFromIt) {
     EXPECT_TRUE(log.Has("Nothing"));
 }
 
+// A burst seen coming (a big clear's effects, all in one frame) is built ahead, above the
+// reserve, and the wish ends with the burst's spawns: the pool then keeps only its reserve.
+TEST_F(Pools, AnExpectedBurstIsBuiltAheadAndThenForgotten) {
+    auto build = [&] {
+        int n = 0;
+        while (pool->PrewarmOne()) ++n;
+        return n;
+    };
+    pool->SetReserve("Effect", 2);
+    EXPECT_EQ(build(), 2);
+    pool->Expect("Effect", 5);
+    EXPECT_TRUE(pool->WantsMore());
+    EXPECT_EQ(build(), 3) << "five free, the reserve's two among them";
+    EXPECT_EQ(PoolCounter::awakes, 0) << "built outside the scene";
+    std::vector<fw::SceneObject*> burst;
+    for (int k = 0; k < 5; ++k) burst.push_back(pool->Spawn("Effect"));
+    EXPECT_EQ(PoolCounter::awakes, 5);
+    EXPECT_EQ(pool->InstanceCount(), 5u) << "the burst made none on the spot";
+    EXPECT_EQ(build(), 2) << "only the reserve is topped up after it";
+    for (fw::SceneObject* o : burst) pool->Despawn(o);
+    EXPECT_EQ(build(), 0);
+    EXPECT_EQ(pool->InstanceCount(), 7u);
+
+    // Fewer than expected spawned before a new wish: the new one replaces it.
+    pool->Expect("Effect", 9);
+    EXPECT_EQ(build(), 2);
+    pool->Spawn("Effect");
+    pool->Expect("Effect", 0);
+    EXPECT_EQ(build(), 0);
+    pool->Expect("Nothing", 1);
+    EXPECT_TRUE(log.Has("Nothing"));
+}
+
 // --- taps
 
 class TapLog : public fw::Component {
