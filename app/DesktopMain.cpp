@@ -208,9 +208,9 @@ std::string StartUp(Desktop& d, const GameOptions& gameOptions, const DesktopOpt
     // shown (Play); a script's run all at once.
     const bool rowsLater = opts.script.empty();
     const fw::Picture& a = d.art.atlasImage;
-    const fw::ImageView atlas(a.width, a.height, a.channels, rowsLater ? nullptr : a.pixels);  // later: its size alone
-    const fw::Picture& f = d.art.fontImage;
-    if (!d.renderer.Init(atlas, fw::ImageView(f.width, f.height, f.channels, f.pixels), &err)) return err;
+    fw::ImageView atlas = a.view();
+    if (rowsLater) atlas.pixels = nullptr;  // its size alone: the rows come later
+    if (!d.renderer.Init(atlas, d.art.fontImage.view(), &err)) return err;
     Step("renderer");
     // The GL driver keeps its own copy of the textures.
     if (rowsLater) d.atlasRowSent.assign(static_cast<size_t>(std::max(a.height, 0)), false);
@@ -234,8 +234,7 @@ void SendAtlasRows(Desktop& d, const std::vector<bool>& needed) {
         int end = y;
         while (end < h && needed[static_cast<size_t>(end)] && !d.atlasRowSent[static_cast<size_t>(end)])
             d.atlasRowSent[static_cast<size_t>(end++)] = true;
-        const fw::Picture& a = d.art.atlasImage;
-        d.renderer.UploadAtlasRows(fw::ImageView(a.width, a.height, a.channels, a.pixels), y, end);
+        d.renderer.UploadAtlasRows(d.art.atlasImage.view(), y, end);
         y = end;
     }
 }

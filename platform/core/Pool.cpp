@@ -111,35 +111,21 @@ size_t Pool::InstanceCount() const {
     return n;
 }
 
-void Pool::SetPrewarm(const std::string& templateName, size_t count) {
+void Pool::Wish(const std::string& templateName, size_t Kind::*wish, size_t count) {
     auto it = kinds_.find(templateName);
     if (it == kinds_.end()) {
         Log::Write("pool " + name_ + ": no template " + templateName);
         return;
     }
-    it->second.prewarm = count;
+    it->second.*wish = count;
     wantsMore_ = true;
 }
 
-void Pool::SetReserve(const std::string& templateName, size_t count) {
-    auto it = kinds_.find(templateName);
-    if (it == kinds_.end()) {
-        Log::Write("pool " + name_ + ": no template " + templateName);
-        return;
-    }
-    it->second.reserve = count;
-    wantsMore_ = true;
-}
+void Pool::SetPrewarm(const std::string& templateName, size_t count) { Wish(templateName, &Kind::prewarm, count); }
 
-void Pool::Expect(const std::string& templateName, size_t count) {
-    auto it = kinds_.find(templateName);
-    if (it == kinds_.end()) {
-        Log::Write("pool " + name_ + ": no template " + templateName);
-        return;
-    }
-    it->second.expected = count;
-    wantsMore_ = true;
-}
+void Pool::SetReserve(const std::string& templateName, size_t count) { Wish(templateName, &Kind::reserve, count); }
+
+void Pool::Expect(const std::string& templateName, size_t count) { Wish(templateName, &Kind::expected, count); }
 
 size_t Pool::Free(const Kind& k) const {
     size_t n = k.spares.size();

@@ -63,6 +63,8 @@ private:
         size_t reserve = 0;
         size_t expected = 0;  // the coming burst's spawns not yet made
     };
+    // Sets one of a kind's wishes (prewarm, reserve, expected) and wakes PrewarmOne.
+    void Wish(const std::string& templateName, size_t Kind::*wish, size_t count);
     // The live instance of `obj`, or null (also for an object that reuses a dead one's address).
     Instance* Find(const SceneObject* obj) const;
     size_t Live(Kind& k);

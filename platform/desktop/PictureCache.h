@@ -26,6 +26,7 @@ public:
     const uint8_t* pixels = nullptr;  // rows top first; null when empty
     bool mapped() const { return map_ != nullptr; }
     bool empty() const { return pixels == nullptr; }
+    ImageView view() const { return {width, height, channels, pixels}; }
     // Lets the pixels go (unmapped or freed).
     void Release();
 

@@ -15,16 +15,6 @@
 
 namespace fw {
 
-// Pixels the renderer reads and does not keep: a decoded Image, or a picture mapped from a file.
-struct ImageView {
-    int width = 0, height = 0, channels = 0;
-    const uint8_t* pixels = nullptr;  // rows top first; null: the size alone
-    ImageView() = default;
-    ImageView(const Image& img)  // NOLINT: an Image is read as it is
-        : width(img.width), height(img.height), channels(img.channels), pixels(img.pixels.empty() ? nullptr : img.pixels.data()) {}
-    ImageView(int w, int h, int c, const uint8_t* p) : width(w), height(h), channels(c), pixels(p) {}
-};
-
 class Renderer {
 public:
     static constexpr float kCanvasWidth = fw::kCanvasWidth, kCanvasHeight = fw::kCanvasHeight;
